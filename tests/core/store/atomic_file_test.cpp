@@ -1,0 +1,189 @@
+#include "store/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vantor {
+namespace {
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() /
+           ("vantor-atomic-" + std::to_string(random()) + "-" + std::to_string(random()));
+    ASSERT_TRUE(fs::create_directories(dir_));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  static std::vector<Byte> Bytes(std::size_t n, Byte first) {
+    std::vector<Byte> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>(first + i);
+    return v;
+  }
+  static void Put(const fs::path& path, const std::vector<Byte>& content) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
+  }
+  static std::vector<Byte> Get(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, WritesThePartsOneAfterAnotherAndLeavesNoTemporary) {
+  const auto a = Bytes(10, 1);
+  const auto b = Bytes(300, 100);
+  const fs::path path = dir_ / "keymap.bin";
+  const WriteResult result = WriteFileAtomically(path, {a, b});
+  ASSERT_TRUE(result.ok) << result.error;
+
+  std::vector<Byte> expected = a;
+  expected.insert(expected.end(), b.begin(), b.end());
+  EXPECT_EQ(Get(path), expected);
+  EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"});
+
+  // Replacing a longer file leaves nothing of its tail.
+  ASSERT_TRUE(WriteFileAtomically(path, {a}).ok);
+  EXPECT_EQ(Get(path), a);
+  EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"});
+}
+
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
+  const fs::path path = dir_ / "keymap.bin";
+  Put(path, Bytes(4, 0));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ASSERT_TRUE(WriteFileAtomically(path, {Bytes(8, 9)}).ok);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(AtomicFileTest, WritingThroughASymbolicLinkKeepsTheLink) {
+  const fs::path real = dir_ / "real.bin";
+  const fs::path link = dir_ / "keymap.bin";
+  Put(real, Bytes(4, 0));
+  fs::create_symlink("real.bin", link);
+  ASSERT_TRUE(WriteFileAtomically(link, {Bytes(6, 50)}).ok);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Get(real), Bytes(6, 50));
+}
+
+TEST_F(AtomicFileTest, MissingFolderFailsWithAReason) {
+  const fs::path path = dir_ / "absent" / "keymap.bin";
+  const WriteResult result = WriteFileAtomically(path, {Bytes(4, 0)});
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("absent"), std::string::npos) << result.error;
+  EXPECT_FALSE(fs::exists(dir_ / "absent"));
+}
+
+// Makes one step of a write fail the way a full disk, a failed flush or a
+// failed rename does. The partial write really leaves half the bytes behind,
+// as a full disk would.
+class FailingWriter : public FileWriter {
+ public:
+  enum class Step { kShortWrite, kSync, kReplace };
+  explicit FailingWriter(Step step) : step_(step) {}
+
+  WriteResult WriteNew(const fs::path& path,
+                       std::span<const std::span<const Byte>> parts) const override {
+    if (step_ != Step::kShortWrite) return FileWriter::WriteNew(path, parts);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(parts[0].data()),
+              static_cast<std::streamsize>(parts[0].size() / 2));
+    return WriteResult::Failure("No space left on device");
+  }
+  WriteResult Sync(const fs::path& path) const override {
+    if (step_ == Step::kSync) return WriteResult::Failure("I/O error");
+    return FileWriter::Sync(path);
+  }
+  WriteResult Replace(const fs::path& from, const fs::path& to) const override {
+    if (step_ == Step::kReplace) return WriteResult::Failure("rename refused");
+    return FileWriter::Replace(from, to);
+  }
+
+ private:
+  Step step_;
+};
+
+TEST_F(AtomicFileTest, InterruptedWriteLeavesTheOldFileAndReportsFailure) {
+  for (const auto step : {FailingWriter::Step::kShortWrite, FailingWriter::Step::kSync,
+                          FailingWriter::Step::kReplace}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    const fs::path path = dir_ / "keymap.bin";
+    const auto old_content = Bytes(1000, 7);
+    Put(path, old_content);
+
+    const FailingWriter writer(step);
+    const WriteResult result = WriteFileAtomically(path, {Bytes(2000, 1), Bytes(10, 3)}, writer);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(Get(path), old_content);
+    EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"}) << "temporary left behind";
+  }
+}
+
+TEST_F(AtomicFileTest, InterruptedFirstWriteLeavesNoFile) {
+  const FailingWriter writer(FailingWriter::Step::kShortWrite);
+  EXPECT_FALSE(WriteFileAtomically(dir_ / "MacroDefine.bin", {Bytes(100, 0)}, writer).ok);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(AtomicFileTest, ReadFillsOnlyAsFarAsTheFileReaches) {
+  const fs::path path = dir_ / "short.bin";
+  Put(path, Bytes(5, 1));
+
+  std::vector<Byte> out(8, 0xEE);
+  std::size_t got = 99;
+  ASSERT_TRUE(ReadFileInto(path, out, &got));
+  EXPECT_EQ(got, 5u);
+  EXPECT_EQ(out, (std::vector<Byte>{1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE}));
+
+  // A longer file: its excess is ignored.
+  std::vector<Byte> small(3, 0);
+  ASSERT_TRUE(ReadFileInto(path, small, &got));
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(small, (std::vector<Byte>{1, 2, 3}));
+}
+
+TEST_F(AtomicFileTest, ReadIntoPartsFillsThemInOrder) {
+  const fs::path path = dir_ / "parts.bin";
+  Put(path, Bytes(6, 1));
+  std::vector<Byte> first(4, 0xEE);
+  std::vector<Byte> second(4, 0xEE);
+  std::vector<Byte> third(4, 0xEE);
+  std::size_t got = 0;
+  ASSERT_TRUE(ReadFileIntoParts(path, {first, second, third}, &got));
+  EXPECT_EQ(got, 6u);
+  EXPECT_EQ(first, (std::vector<Byte>{1, 2, 3, 4}));
+  EXPECT_EQ(second, (std::vector<Byte>{5, 6, 0xEE, 0xEE}));
+  EXPECT_EQ(third, std::vector<Byte>(4, 0xEE));
+}
+
+TEST_F(AtomicFileTest, ReadOfAMissingFileOrAFolderFails) {
+  std::vector<Byte> out(4, 0xEE);
+  std::size_t got = 99;
+  EXPECT_FALSE(ReadFileInto(dir_ / "missing.bin", out, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(ReadFileInto(dir_, out));
+  EXPECT_EQ(out, std::vector<Byte>(4, 0xEE));
+}
+
+}  // namespace
+}  // namespace vantor
