@@ -1,7 +1,5 @@
 #include "keys/catalogue.h"
 
-#include <algorithm>
-
 namespace vantor {
 namespace {
 
