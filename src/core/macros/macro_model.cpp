@@ -1,0 +1,289 @@
+#include "macros/macro_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "keys/catalogue.h"
+
+namespace vantor {
+
+namespace {
+
+std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+// The stored bytes of a step with `delay` (1 = none): 2 or 4 bytes, code at 1.
+struct EncodedStep {
+  std::array<Byte, kLongStepSize> bytes{};
+  std::size_t size = kShortStepSize;
+};
+
+EncodedStep EncodeStep(bool release, int delay, Byte code) {
+  delay = std::clamp(delay, 0, kMaxDelay);
+  EncodedStep step;
+  const Byte release_bit = release ? kReleaseBit : 0;
+  if (delay >= kLongDelayFrom) {
+    // Long step: the delay travels big-endian in bytes 2-3.
+    step.bytes = {static_cast<Byte>(release_bit | kLongDelayMark), code,
+                  static_cast<Byte>(delay >> 8), static_cast<Byte>(delay & 0xFF)};
+    step.size = kLongStepSize;
+  } else {
+    step.bytes = {static_cast<Byte>(release_bit | delay), code, 0, 0};
+  }
+  return step;
+}
+
+void WriteStep(WorkAreas& areas, std::size_t pos, bool release, int delay, Byte device_code,
+               Byte display_code) {
+  const EncodedStep device = EncodeStep(release, delay, device_code);
+  const EncodedStep display = EncodeStep(release, delay, display_code);
+  std::copy_n(device.bytes.begin(), device.size, areas.device.begin() + pos);
+  std::copy_n(display.bytes.begin(), display.size, areas.display.begin() + pos);
+}
+
+// Moves bytes [from, area end - by) `by` places toward the end; the last `by`
+// bytes of the area are dropped (callers make sure they lie after the steps).
+void ShiftTowardEnd(WorkAreas& areas, std::size_t from, std::size_t by) {
+  for (StepArea* area : {&areas.device, &areas.display}) {
+    std::copy_backward(area->begin() + from, area->end() - by, area->end());
+  }
+}
+
+// Moves bytes [from, area end) `by` places toward the start; zeros come in at
+// the end.
+void ShiftTowardStart(WorkAreas& areas, std::size_t from, std::size_t by) {
+  for (StepArea* area : {&areas.device, &areas.display}) {
+    std::copy(area->begin() + from, area->end(), area->begin() + (from - by));
+    std::fill(area->end() - by, area->end(), 0);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+std::u16string MacroRecord::Name() const {
+  std::u16string text;
+  for (std::size_t i = 0; i < kMacroNameMaxLength; ++i) {
+    const char16_t unit = static_cast<char16_t>(name[2 * i] | (name[2 * i + 1] << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+void MacroRecord::SetName(std::u16string_view text) {
+  text = text.substr(0, std::min(text.find(u'\0'), kMacroNameMaxLength));
+  name.fill(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    name[2 * i] = static_cast<Byte>(text[i] & 0xFF);
+    name[2 * i + 1] = static_cast<Byte>(text[i] >> 8);
+  }
+}
+
+std::uint16_t MacroRecord::LoopCount() const {
+  return static_cast<std::uint16_t>(loop_count[0] | (loop_count[1] << 8));
+}
+
+void MacroRecord::SetLoopCount(std::uint16_t count) {
+  loop_count = {static_cast<Byte>(count & 0xFF), static_cast<Byte>(count >> 8)};
+}
+
+MacroSlot MakeMacroSlot(const MacroRecord& record) {
+  MacroSlot slot;
+  // The keyboard reads the loop count big-endian.
+  slot.loop_high = record.loop_count[1];
+  slot.loop_low = record.loop_count[0];
+  slot.steps = record.device_steps;
+  return slot;
+}
+
+void CopyMacrosToSlots(const MacroTable& saved, SettingsImage& image) {
+  for (std::size_t i = 0; i < kMaxMacros && !saved[i].IsFree(); ++i) {
+    const MacroSlot slot = MakeMacroSlot(saved[i]);
+    std::memcpy(image.macro_slots[i].data(), &slot, sizeof slot);
+  }
+}
+
+std::vector<std::u16string> MacroNames(const MacroTable& table) {
+  std::vector<std::u16string> names;
+  for (std::size_t i = 0; i < kMaxMacros && !table[i].IsFree(); ++i) {
+    names.push_back(table[i].Name());
+  }
+  return names;
+}
+
+std::u16string MakeMacroName(std::span<const std::u16string> names) {
+  // One of the first names.size() + 1 candidates is always free.
+  for (std::size_t n = 1;; ++n) {
+    char text[32];
+    std::snprintf(text, sizeof text, n < 10 ? "Macro_00%zu" : "Macro_0%zu", n);
+    std::u16string candidate = Ascii(text);
+    if (std::find(names.begin(), names.end(), candidate) == names.end()) return candidate;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// MacroDefine.bin
+
+MacroFileLoadResult LoadMacroDefine(const DataDir& dir, MacroTable& table) {
+  table = MacroTable{};
+  MacroFileLoadResult result;
+  const std::filesystem::path path = dir.MacroDefine();
+  if (ReadFileInto(path, table.bytes(), &result.bytes_read)) return result;
+
+  table = MacroTable{};
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+    result.source = MacroFileSource::kUnreadable;
+    result.error = "cannot read " + path.string();
+    return result;
+  }
+  const WriteResult written = SaveMacroDefine(dir, table);
+  result.source = written.ok ? MacroFileSource::kCreated : MacroFileSource::kCreateFailed;
+  result.error = written.error;
+  return result;
+}
+
+WriteResult SaveMacroDefine(const DataDir& dir, const MacroTable& table) {
+  return WriteFileAtomically(dir.MacroDefine(), {table.bytes()}, dir.Writer());
+}
+
+// ---------------------------------------------------------------------------
+// Steps and lines
+
+WorkAreas AreasOf(const MacroRecord& record) {
+  return WorkAreas{record.device_steps, record.display_steps};
+}
+
+void StoreAreas(const WorkAreas& areas, MacroRecord& record) {
+  record.device_steps = areas.device;
+  record.display_steps = areas.display;
+}
+
+StepWalk::StepWalk(const StepArea& device, const StepArea& display) {
+  std::size_t pos = 0;
+  int line = 0;
+  // Every step takes at least 2 bytes, so the walk ends after at most 95 steps.
+  while (pos + kShortStepSize <= kStepAreaSize) {
+    const Byte flag = device[pos];
+    const Byte code = device[pos + 1];
+    if (code == 0) break;
+    const bool is_long = (flag & kDelayBits) == kLongDelayMark;
+    const std::size_t size = is_long ? kLongStepSize : kShortStepSize;
+    if (pos + size > kStepAreaSize) break;  // a long step cut off by the area's end
+
+    Step step;
+    step.pos = pos;
+    step.size = size;
+    step.release = (flag & kReleaseBit) != 0;
+    step.delay = is_long ? (device[pos + 2] << 8) | device[pos + 3] : flag & kDelayBits;
+    step.device_code = code;
+    step.display_code = display[pos + 1];
+    step.shows_delay_line = step.delay != kNoDelay && !(steps_.empty() && !step.release);
+    step.first_line = line;
+    step.key_line = line + (step.shows_delay_line ? 1 : 0);
+    line = step.key_line + 1;
+    steps_.push_back(step);
+    pos += size;
+  }
+  end_ = pos;
+  line_count_ = line;
+}
+
+const Step* StepWalk::StepAtLine(int line, bool* is_delay_line) const {
+  for (const Step& step : steps_) {
+    if (line >= step.first_line && line <= step.key_line) {
+      if (is_delay_line) *is_delay_line = line != step.key_line;
+      return &step;
+    }
+  }
+  if (is_delay_line) *is_delay_line = false;
+  return nullptr;
+}
+
+std::size_t StepWalk::InsertPositionBefore(int line) const {
+  for (const Step& step : steps_) {
+    if (step.first_line == line) return step.pos;
+  }
+  return end_;
+}
+
+std::size_t StepWalk::InsertPositionAfter(int line) const {
+  for (const Step& step : steps_) {
+    if (step.key_line == line) return step.end();
+  }
+  return end_;
+}
+
+bool StepWalk::IsDelayLine(int line) const {
+  bool is_delay = false;
+  return StepAtLine(line, &is_delay) != nullptr && is_delay;
+}
+
+std::u16string DelayLineText(int delay) { return Ascii(std::to_string(delay) + " ms"); }
+
+std::u16string KeyLineText(int vk, bool release) {
+  return NameOf(vk) + (release ? u" up" : u" dn");
+}
+
+std::vector<StepLine> StepLines(const StepWalk& walk) {
+  std::vector<StepLine> lines;
+  lines.reserve(static_cast<std::size_t>(walk.line_count()));
+  for (const Step& step : walk.steps()) {
+    if (step.shows_delay_line) lines.push_back({DelayLineText(step.delay), true});
+    lines.push_back({KeyLineText(step.display_code, step.release), false});
+  }
+  return lines;
+}
+
+std::vector<StepLine> StepLines(const WorkAreas& areas) { return StepLines(StepWalk(areas)); }
+
+// ---------------------------------------------------------------------------
+// Changes to the work areas
+
+std::size_t StepSizeFor(int delay) {
+  return std::clamp(delay, 0, kMaxDelay) >= kLongDelayFrom ? kLongStepSize : kShortStepSize;
+}
+
+bool InsertStep(WorkAreas& areas, const StepWalk& walk, std::size_t pos, bool release, int delay,
+                Byte device_code, Byte display_code) {
+  const std::size_t size = StepSizeFor(delay);
+  if (pos > walk.end() || walk.end() + size > kStepAreaSize) return false;
+  ShiftTowardEnd(areas, pos, size);
+  WriteStep(areas, pos, release, delay, device_code, display_code);
+  return true;
+}
+
+bool SetStepDelay(WorkAreas& areas, const StepWalk& walk, const Step& step, int delay) {
+  const std::size_t size = StepSizeFor(delay);
+  if (size > step.size) {
+    if (walk.end() + (size - step.size) > kStepAreaSize) return false;
+    ShiftTowardEnd(areas, step.end(), size - step.size);
+  } else if (size < step.size) {
+    ShiftTowardStart(areas, step.end(), step.size - size);
+  }
+  WriteStep(areas, step.pos, step.release, delay, areas.device[step.pos + 1],
+            areas.display[step.pos + 1]);
+  return true;
+}
+
+void RemoveStep(WorkAreas& areas, const Step& step) {
+  ShiftTowardStart(areas, step.end(), step.size);
+}
+
+void ClearFirstStepDelay(WorkAreas& areas) {
+  const StepWalk walk(areas);
+  if (walk.steps().empty()) return;
+  SetStepDelay(areas, walk, walk.steps().front(), kNoDelay);  // never grows, so never refused
+}
+
+void ClearAfterSteps(WorkAreas& areas) {
+  const std::size_t end = StepWalk(areas).end();
+  std::fill(areas.device.begin() + end, areas.device.end(), 0);
+  std::fill(areas.display.begin() + end, areas.display.end(), 0);
+}
+
+}  // namespace vantor
