@@ -1,0 +1,51 @@
+// A Transport that connects a DeviceLink (and a Listener) straight to a
+// Firmware in the same process, with knobs to unplug the keyboard and to spoil
+// chosen block reads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+
+#include "device/transport.h"
+#include "firmware/firmware.h"
+
+namespace vantor::sim {
+
+class InProcessTransport : public Transport {
+ public:
+  enum class ReadFault {
+    kDrop,   // the report is lost: the read reports kTimeout at once
+    kShort,  // the read reports kShort with garbage in the buffer
+  };
+
+  explicit InProcessTransport(Firmware& firmware) : firmware_(firmware) {}
+
+  // Both handles open (default) or closed: every call then returns kNotOpen.
+  void SetConnected(bool connected) { connected_.store(connected); }
+  void SetListenerOpen(bool open) { listener_open_.store(open); }
+  // Spoils the block read number `ordinal` (0 = the first block read since
+  // construction; see reads()).
+  void FaultRead(std::size_t ordinal, ReadFault fault);
+  std::size_t reads() const;  // block reads made so far
+
+  bool CommandOpen() const override { return connected_.load(); }
+  bool ListenerOpen() const override { return connected_.load() && listener_open_.load(); }
+  IoStatus SetFeature(std::span<const Byte, kFeatureReportSize> report) override;
+  IoStatus GetFeature(std::span<Byte, kFeatureReportSize> report) override;
+  IoStatus Write(std::span<const Byte, kBlockReportSize> report) override;
+  IoStatus Read(std::span<Byte, kBlockReportSize> report, std::chrono::milliseconds bound) override;
+  IoStatus ReadListener(std::span<Byte, kListenerReportSize> report,
+                        std::chrono::milliseconds bound) override;
+
+ private:
+  Firmware& firmware_;
+  std::atomic<bool> connected_{true};
+  std::atomic<bool> listener_open_{true};
+  mutable std::mutex mu_;  // guards the fault schedule and the read count
+  std::map<std::size_t, ReadFault> faults_;
+  std::size_t reads_ = 0;
+};
+
+}  // namespace vantor::sim

@@ -1,0 +1,171 @@
+// The device link: every command of the keyboard on one send/query path and one
+// block-run path, and the operations built from them: synchronise the settings
+// image with the keyboard, read everything back, the start-up read-back and the
+// command part of the factory reset.
+//
+// Wiring: a DeviceLink is given the Transport of one keyboard and a Pacer (the
+// sleeping one in the program, a recording one in tests). The Listener (see
+// listener.h) is given the same Transport and DeviceLink::ack(), so that the
+// acknowledgements it hears release the synchronisation's waits.
+//
+// Threads: one thread at a time uses a DeviceLink (the command handle carries
+// one run at a time). The long operations refuse to start while another one is
+// running on another thread (error kBusyError) instead of interleaving.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "device/ack_flag.h"
+#include "device/commands.h"
+#include "device/trace.h"
+#include "device/transport.h"
+#include "store/config_state.h"
+#include "store/firmware_version.h"
+#include "store/settings_image.h"
+
+namespace vantor {
+
+// The outcome of a long operation. `error` is one sentence for the user, empty
+// when ok.
+struct Status {
+  bool ok = true;
+  std::string error;
+
+  static Status Ok() { return {}; }
+  static Status Error(std::string text) { return {false, std::move(text)}; }
+  explicit operator bool() const { return ok; }
+};
+
+inline constexpr const char* kNoKeyboardError = "no keyboard connected";
+inline constexpr const char* kNoConfirmationError =
+    "the keyboard did not confirm the new settings; press Save again to retry";
+inline constexpr const char* kBusyError =
+    "the keyboard is busy with another transfer; try again in a moment";
+
+// Each acknowledgement wait polls every 10 ms and gives up after 1000 ms of
+// pauses; each block read waits at most 1000 ms for its report.
+inline constexpr std::chrono::milliseconds kAckPoll{10};
+inline constexpr std::chrono::milliseconds kAckBound{1000};
+inline constexpr std::chrono::milliseconds kBlockReadBound{1000};
+// Fixed pauses of the sequences (beyond each command's own).
+inline constexpr std::chrono::milliseconds kAfterOpenPhase{10};       // synchronise
+inline constexpr std::chrono::milliseconds kAfterReadAllHello{10};    // read all
+inline constexpr std::chrono::milliseconds kFactoryResetPause{300};   // factory reset
+
+class DeviceLink {
+ public:
+  DeviceLink(Transport& transport, Pacer& pacer);
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
+
+  // The flag the listener sets for each acknowledgement.
+  AckFlag& ack() { return ack_; }
+  // Called for every transfer on the command handle (on the calling thread).
+  // Set it before the first transfer.
+  void SetTrace(TraceFn trace) { trace_ = std::move(trace); }
+
+  // True when the command handle is open.
+  bool Connected() const { return transport_.CommandOpen(); }
+
+  // ---- Long operations ------------------------------------------------------
+  // All refuse with kNoKeyboardError (changing nothing) when the command handle
+  // (and, for Synchronise, the listener handle) is not open.
+
+  // Save: folds win_lock into key_bitmap, sends every region of state.image
+  // that differs from state.device_copy, each step confirmed, and on success
+  // copies the image into state.device_copy (the key table copy is the
+  // caller's, together with keymap.bin). When a confirmation does not come
+  // within its bound, or a send fails, it stops, closes the lighting frame if
+  // it had opened it, leaves the device copy as it was and returns
+  // kNoConfirmationError (or the I/O error): the next Save resends every region
+  // that still differs.
+  Status Synchronise(ConfigState& state);
+
+  // Reads every region from the keyboard into `image`. A region whose read
+  // fails keeps its old bytes; the error names it. The device copy is not
+  // touched.
+  Status ReadAll(SettingsImage& image);
+
+  // The start-up read-back, for the read-back thread: like ReadAll (with the
+  // firmware version, and a yield after every macro slot), then takes both
+  // device copies (state.TakeDeviceCopy()). The caller then sends the refresh.
+  // `version` keeps its old value when the keyboard does not answer.
+  Status StartupReadBack(ConfigState& state, FirmwareVersion& version);
+
+  // The keyboard's part of the factory reset: RESTORE_DEFAULTS and its pauses,
+  // read all, key_bitmap := all 0xFF and READ_KEY_BITMAP again. The caller then
+  // sets the sliders, clears the changed-key marks, resets the key table, takes
+  // the device copies and writes keymap.bin.
+  Status FactoryResetCommands(SettingsImage& image);
+
+  // ---- Single commands (one per table row) ----------------------------------
+  // Each reads its parameters from, or stores its answer into, the image. A get
+  // whose transfer fails keeps the old value. None checks the handles first:
+  // a closed handle shows as IoStatus::kNotOpen.
+  IoStatus GetDeviceInfo(FirmwareVersion& version);
+  IoStatus SetReportRate(const SettingsImage& image);
+  IoStatus GetReportRate(SettingsImage& image);
+  IoStatus SetResponseTime(const SettingsImage& image);
+  IoStatus GetResponseTime(SettingsImage& image);
+  IoStatus SetLighting(const SettingsImage& image, LightingPhase phase);
+  IoStatus GetLighting(SettingsImage& image);
+  // The image's game_mode, then the win_lock fold.
+  IoStatus SetGameMode(SettingsImage& image);
+  // The constant 1, no fold (read all, read-back, factory reset).
+  IoStatus SetGameModeConstant();
+  IoStatus GetGameMode(SettingsImage& image);
+  IoStatus RestoreDefaults();
+  IoStatus SetPaletteColour(const SettingsImage& image, std::size_t index);
+  IoStatus GetPaletteColour(SettingsImage& image, std::size_t index);
+
+  // ---- Block runs ----------------------------------------------------------
+  // Writes send a private copy of the region taken when the run begins. Reads
+  // fill a scratch buffer and copy it into the image only when every report of
+  // the run arrived whole; otherwise the region keeps its old bytes.
+  // READ_KEY_BITMAP derives win_lock after a complete read.
+  IoStatus WriteKeyMatrix(const SettingsImage& image);
+  IoStatus ReadKeyMatrix(SettingsImage& image);
+  IoStatus WriteKeyBitmap(const SettingsImage& image);
+  IoStatus ReadKeyBitmap(SettingsImage& image);
+  IoStatus WriteMacro(const SettingsImage& image, std::size_t slot);
+  IoStatus ReadMacro(SettingsImage& image, std::size_t slot);
+  IoStatus WriteKeyColours(const SettingsImage& image, std::size_t table);
+  IoStatus ReadKeyColours(SettingsImage& image, std::size_t table);
+
+  // ---- The one path ---------------------------------------------------------
+  // Send: set-feature report, then the command's pause.
+  IoStatus Send(Command command, const Params& params = {});
+  // Query: Send, then a get-feature request, then the answer's pause. `answer`
+  // is written only when both transfers succeed.
+  IoStatus Query(Command command, const Params& params, FeatureReport& answer);
+  // One write run of `data` (the region's bytes; copied before the first
+  // transfer), or one read run into `out` (all or nothing).
+  IoStatus WriteRun(BlockCommand command, Byte index, std::span<const Byte> data);
+  IoStatus ReadRun(BlockCommand command, Byte index, std::span<Byte> out);
+
+  // Clears the flag before a step / waits for it after: poll every kAckPoll on
+  // the pacer, give up after kAckBound of pauses. True when it came.
+  bool WaitForAck();
+
+ private:
+  struct ReadReport;
+  class Session;
+
+  IoStatus SetFeature(const FeatureReport& report);
+  IoStatus GetFeature(FeatureReport& report);
+  IoStatus WriteBlock(const BlockReport& report);
+  IoStatus ReadBlock(BlockReport& report);
+  IoStatus RunRegion(BlockCommand command, SettingsImage& image, std::size_t index);
+  Status ReadSettings(SettingsImage& image, bool yield_after_macro);
+  Status SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks);
+
+  Transport& transport_;
+  Pacer& pacer_;
+  AckFlag ack_;
+  TraceFn trace_;
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace vantor
