@@ -116,7 +116,7 @@ class Firmware {
   bool HandleBlockAnnouncement(const BlockSpec& spec, const FeatureReport& report);
   bool QueueAck();
   bool QueueListener(const ListenerReport& report, Clock::time_point due);
-  void QueueRegionReads(Region region, std::size_t index);
+  void QueueRegionReads(const BlockSpec& spec, std::size_t index);
   void Notify();  // without mu_ held
 
   mutable std::mutex mu_;

@@ -150,15 +150,18 @@ class DeviceLink {
   bool WaitForAck();
 
  private:
-  struct ReadReport;
   class Session;
+  class ReadLog;
 
+  void Trace(TraceKind kind, IoStatus status, std::span<const Byte> bytes);
   IoStatus SetFeature(const FeatureReport& report);
   IoStatus GetFeature(FeatureReport& report);
   IoStatus WriteBlock(const BlockReport& report);
   IoStatus ReadBlock(BlockReport& report);
-  IoStatus RunRegion(BlockCommand command, SettingsImage& image, std::size_t index);
-  Status ReadSettings(SettingsImage& image, bool yield_after_macro);
+  IoStatus WriteRegion(BlockCommand command, const SettingsImage& image, std::size_t index);
+  IoStatus ReadRegion(BlockCommand command, SettingsImage& image, std::size_t index);
+  void ReadAllLocked(SettingsImage& image, ReadLog& log);
+  void ReadSettings(SettingsImage& image, bool yield_after_macro, ReadLog& log);
   Status SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks);
 
   Transport& transport_;

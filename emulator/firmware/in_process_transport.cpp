@@ -1,0 +1,72 @@
+#include "firmware/in_process_transport.h"
+
+#include <algorithm>
+
+namespace vantor::sim {
+
+namespace {
+constexpr Byte kGarbage = 0xEE;  // what a short read leaves in the buffer
+}
+
+void InProcessTransport::FaultRead(std::size_t ordinal, ReadFault fault) {
+  std::lock_guard lock(mu_);
+  faults_[ordinal] = fault;
+}
+
+std::size_t InProcessTransport::reads() const {
+  std::lock_guard lock(mu_);
+  return reads_;
+}
+
+IoStatus InProcessTransport::SetFeature(std::span<const Byte, kFeatureReportSize> report) {
+  if (!CommandOpen()) return IoStatus::kNotOpen;
+  firmware_.SetFeature(report);
+  return IoStatus::kOk;
+}
+
+IoStatus InProcessTransport::GetFeature(std::span<Byte, kFeatureReportSize> report) {
+  if (!CommandOpen()) return IoStatus::kNotOpen;
+  const FeatureReport answer = firmware_.GetFeature();
+  std::ranges::copy(answer, report.begin());
+  return IoStatus::kOk;
+}
+
+IoStatus InProcessTransport::Write(std::span<const Byte, kBlockReportSize> report) {
+  if (!CommandOpen()) return IoStatus::kNotOpen;
+  firmware_.Write(report);
+  return IoStatus::kOk;
+}
+
+IoStatus InProcessTransport::Read(std::span<Byte, kBlockReportSize> report,
+                                  std::chrono::milliseconds bound) {
+  if (!CommandOpen()) return IoStatus::kNotOpen;
+  std::optional<ReadFault> fault;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = faults_.find(reads_++); it != faults_.end()) {
+      fault = it->second;
+      faults_.erase(it);
+    }
+  }
+  if (fault) {
+    firmware_.TakeRead();  // the keyboard sent it; it is lost on the way
+    if (*fault == ReadFault::kDrop) return IoStatus::kTimeout;  // as if the bound ran out
+    std::ranges::fill(report, kGarbage);
+    return IoStatus::kShort;
+  }
+  const std::optional<BlockReport> got = firmware_.WaitRead(bound);
+  if (!got) return IoStatus::kTimeout;
+  std::ranges::copy(*got, report.begin());
+  return IoStatus::kOk;
+}
+
+IoStatus InProcessTransport::ReadListener(std::span<Byte, kListenerReportSize> report,
+                                          std::chrono::milliseconds bound) {
+  if (!ListenerOpen()) return IoStatus::kNotOpen;
+  const std::optional<ListenerReport> got = firmware_.WaitListener(bound);
+  if (!got) return IoStatus::kTimeout;
+  std::ranges::copy(*got, report.begin());
+  return IoStatus::kOk;
+}
+
+}  // namespace vantor::sim

@@ -1,0 +1,456 @@
+#include "device/device_link.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+namespace {
+
+constexpr std::size_t kMaxRegionSize = std::max({kKeyMatrixSize, kKeyBitmapSize, kMacroSlotSize,
+                                                 kColourTableSize});
+
+// A transfer that failed this way will not succeed if tried again at once: the
+// keyboard is gone or did not answer in time.
+bool Hopeless(IoStatus status) {
+  return status == IoStatus::kFailed || status == IoStatus::kNotOpen ||
+         status == IoStatus::kTimeout;
+}
+
+std::string SendError(IoStatus status) {
+  return std::string("could not send the settings to the keyboard (") + ToString(status) +
+         "); press Save again to retry";
+}
+
+}  // namespace
+
+// Keeps a second thread from starting a long operation while one runs.
+class DeviceLink::Session {
+ public:
+  explicit Session(std::atomic<bool>& busy) : busy_(busy), owner_(!busy.exchange(true)) {}
+  ~Session() {
+    if (owner_) busy_.store(false);
+  }
+  explicit operator bool() const { return owner_; }
+
+ private:
+  std::atomic<bool>& busy_;
+  bool owner_;
+};
+
+// What a read of many regions could not read. A region that failed keeps its
+// old bytes; after a hopeless failure the regions after it are not tried.
+class DeviceLink::ReadLog {
+ public:
+  // Notes the outcome of reading `what`; false when reading must stop.
+  bool Note(IoStatus status, const std::string& what) {
+    if (status == IoStatus::kOk) return true;
+    failures_.push_back(what + " (" + ToString(status) + ")");
+    if (Hopeless(status)) stopped_ = true;
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
+  Status ToStatus() const {
+    if (failures_.empty()) return Status::Ok();
+    std::string text = "could not read from the keyboard: ";
+    for (std::size_t i = 0; i < failures_.size(); ++i) {
+      if (i) text += ", ";
+      text += failures_[i];
+    }
+    if (stopped_) text += "; the settings after it were not read";
+    return Status::Error(text);
+  }
+
+ private:
+  std::vector<std::string> failures_;
+  bool stopped_ = false;
+};
+
+DeviceLink::DeviceLink(Transport& transport, Pacer& pacer) : transport_(transport), pacer_(pacer) {}
+
+// ---- The one path -------------------------------------------------------------
+
+void DeviceLink::Trace(TraceKind kind, IoStatus status, std::span<const Byte> bytes) {
+  if (trace_) trace_(TraceRecord{kind, status, bytes});
+}
+
+IoStatus DeviceLink::SetFeature(const FeatureReport& report) {
+  const IoStatus status = transport_.SetFeature(report);
+  Trace(TraceKind::kSetFeature, status, report);
+  return status;
+}
+
+IoStatus DeviceLink::GetFeature(FeatureReport& report) {
+  report.fill(0);  // byte 0: report ID 0
+  const IoStatus status = transport_.GetFeature(report);
+  Trace(TraceKind::kGetFeature, status,
+        status == IoStatus::kOk ? std::span<const Byte>(report) : std::span<const Byte>());
+  return status;
+}
+
+IoStatus DeviceLink::WriteBlock(const BlockReport& report) {
+  const IoStatus status = transport_.Write(report);
+  Trace(TraceKind::kWrite, status, report);
+  return status;
+}
+
+IoStatus DeviceLink::ReadBlock(BlockReport& report) {
+  const IoStatus status = transport_.Read(report, kBlockReadBound);
+  Trace(TraceKind::kRead, status,
+        status == IoStatus::kOk ? std::span<const Byte>(report) : std::span<const Byte>());
+  return status;
+}
+
+IoStatus DeviceLink::Send(Command command, const Params& params) {
+  const CommandSpec& spec = Spec(command);
+  const IoStatus status = SetFeature(MakeFeatureReport(static_cast<Byte>(command), params));
+  if (status == IoStatus::kOk) Apply(spec.after_set, pacer_);
+  return status;
+}
+
+IoStatus DeviceLink::Query(Command command, const Params& params, FeatureReport& answer) {
+  IoStatus status = Send(command, params);
+  if (status != IoStatus::kOk) return status;
+  FeatureReport buffer{};
+  status = GetFeature(buffer);
+  if (status != IoStatus::kOk) return status;
+  Apply(Spec(command).after_get, pacer_);
+  answer = buffer;
+  return IoStatus::kOk;
+}
+
+IoStatus DeviceLink::WriteRun(BlockCommand command, Byte index, std::span<const Byte> data) {
+  const BlockSpec& spec = Spec(command);
+  // The run sends the region as it stood when it began: a private copy,
+  // zero-filled past its end (the key bitmap's report carries zeros in bytes
+  // 19..64).
+  std::array<Byte, kMaxRegionSize> copy{};
+  const std::size_t size = std::min({data.size(), copy.size(), spec.reports * kBlockDataSize});
+  std::copy_n(data.begin(), size, copy.begin());
+
+  IoStatus status = SetFeature(Announcement(command, index));
+  if (status != IoStatus::kOk) return status;
+  Apply(spec.after_announce, pacer_);
+  for (std::size_t k = 0; k < spec.reports; ++k) {
+    BlockReport report{};  // byte 0: report ID 0
+    const std::size_t begin = std::min(size, k * kBlockDataSize);
+    const std::size_t end = std::min(size, begin + kBlockDataSize);
+    std::copy(copy.begin() + begin, copy.begin() + end, report.begin() + 1);
+    status = WriteBlock(report);
+    if (status != IoStatus::kOk) return status;
+    Apply(k + 1 < spec.reports ? spec.between_chunks : spec.after_last, pacer_);
+  }
+  return IoStatus::kOk;
+}
+
+IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> out) {
+  const BlockSpec& spec = Spec(command);
+  IoStatus status = SetFeature(Announcement(command, index));
+  if (status != IoStatus::kOk) return status;
+  Apply(spec.after_announce, pacer_);
+  FeatureReport unused{};  // the keyboard's answer to the announcement is not used
+  status = GetFeature(unused);
+  if (status == IoStatus::kFailed || status == IoStatus::kNotOpen) return status;
+  Apply(spec.after_get, pacer_);
+
+  // Reports land in a scratch buffer; the region changes only when all came
+  // whole. After a short report the rest of the run is still read, so that the
+  // next run does not take this run's leftovers for its own.
+  std::array<Byte, kMaxRegionSize> scratch{};
+  const std::size_t size = std::min({out.size(), scratch.size(), spec.reports * kBlockDataSize});
+  IoStatus result = IoStatus::kOk;
+  for (std::size_t k = 0; k < spec.reports; ++k) {
+    BlockReport report{};
+    status = ReadBlock(report);
+    if (status == IoStatus::kShort) {
+      result = status;
+    } else if (status != IoStatus::kOk) {
+      return status;  // nothing came in time or the handle failed: stop here
+    } else {
+      const std::size_t begin = std::min(size, k * kBlockDataSize);
+      const std::size_t end = std::min(size, begin + kBlockDataSize);
+      std::copy_n(report.begin() + 1, end - begin, scratch.begin() + begin);
+    }
+    Apply(k + 1 < spec.reports ? spec.between_chunks : spec.after_last, pacer_);
+  }
+  if (result != IoStatus::kOk) return result;
+  std::copy_n(scratch.begin(), size, out.begin());
+  return IoStatus::kOk;
+}
+
+bool DeviceLink::WaitForAck() {
+  for (std::chrono::milliseconds waited{0};; waited += kAckPoll) {
+    if (ack_.IsSet()) return true;
+    if (waited >= kAckBound) return false;
+    pacer_.Pause(kAckPoll);
+  }
+}
+
+// ---- Feature commands -----------------------------------------------------------
+
+IoStatus DeviceLink::GetDeviceInfo(FirmwareVersion& version) {
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_DEVICE_INFO, {}, a);
+  if (status == IoStatus::kOk) version = {a[2], a[3]};  // major, minor
+  return status;
+}
+
+IoStatus DeviceLink::SetReportRate(const SettingsImage& image) {
+  return Send(Command::SET_REPORT_RATE, {image.report_rate});
+}
+
+IoStatus DeviceLink::GetReportRate(SettingsImage& image) {
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_REPORT_RATE, {}, a);
+  if (status == IoStatus::kOk) image.report_rate = a[2];
+  return status;
+}
+
+IoStatus DeviceLink::SetResponseTime(const SettingsImage& image) {
+  return Send(Command::SET_RESPONSE_TIME, {image.response_time});
+}
+
+IoStatus DeviceLink::GetResponseTime(SettingsImage& image) {
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_RESPONSE_TIME, {}, a);
+  if (status == IoStatus::kOk) image.response_time = a[2];
+  return status;
+}
+
+IoStatus DeviceLink::SetLighting(const SettingsImage& image, LightingPhase phase) {
+  const Lighting& l = image.lighting;
+  // Phase 1 opens a change with the brightness 0, phase 2 closes it with the real one.
+  const Byte brightness = phase == LightingPhase::kClose ? l.brightness : Byte{0};
+  return Send(Command::SET_LIGHTING,
+              {static_cast<Byte>(phase), l.effect, static_cast<Byte>(kSpeedBase - l.speed),
+               brightness, l.colour, l.direction});
+}
+
+IoStatus DeviceLink::GetLighting(SettingsImage& image) {
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_LIGHTING, {}, a);
+  if (status == IoStatus::kOk)
+    image.lighting = {a[3], static_cast<Byte>(kSpeedBase - a[4]), a[5], a[6], a[7]};
+  return status;
+}
+
+IoStatus DeviceLink::SetGameMode(SettingsImage& image) {
+  const IoStatus status = Send(Command::SET_GAME_MODE, {image.game_mode});
+  FoldWinLock(image);
+  return status;
+}
+
+IoStatus DeviceLink::SetGameModeConstant() { return Send(Command::SET_GAME_MODE, {1}); }
+
+IoStatus DeviceLink::GetGameMode(SettingsImage& image) {
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_GAME_MODE, {}, a);
+  if (status == IoStatus::kOk) image.game_mode = a[2];
+  return status;
+}
+
+IoStatus DeviceLink::RestoreDefaults() {
+  return Send(Command::RESTORE_DEFAULTS, {kRestoreDefaultsMagic});
+}
+
+IoStatus DeviceLink::SetPaletteColour(const SettingsImage& image, std::size_t index) {
+  if (index >= kPaletteColours) return IoStatus::kFailed;
+  const auto& c = image.palette[index];
+  return Send(Command::SET_PALETTE_COLOUR,
+              {0, static_cast<Byte>(index), c[0], c[1], c[2], 0});
+}
+
+IoStatus DeviceLink::GetPaletteColour(SettingsImage& image, std::size_t index) {
+  if (index >= kPaletteColours) return IoStatus::kFailed;
+  FeatureReport a;
+  const IoStatus status = Query(Command::GET_PALETTE_COLOUR, {0, static_cast<Byte>(index)}, a);
+  if (status == IoStatus::kOk) image.palette[index] = {a[4], a[5], a[6]};
+  return status;
+}
+
+// ---- Block runs -------------------------------------------------------------------
+
+IoStatus DeviceLink::WriteRegion(BlockCommand command, const SettingsImage& image,
+                                 std::size_t index) {
+  const Region region = Spec(command).region;
+  if (index >= RegionCount(region)) return IoStatus::kFailed;
+  return WriteRun(command, static_cast<Byte>(index), RegionBytes(image, region, index));
+}
+
+IoStatus DeviceLink::ReadRegion(BlockCommand command, SettingsImage& image, std::size_t index) {
+  const Region region = Spec(command).region;
+  if (index >= RegionCount(region)) return IoStatus::kFailed;
+  return ReadRun(command, static_cast<Byte>(index), RegionBytes(image, region, index));
+}
+
+IoStatus DeviceLink::WriteKeyMatrix(const SettingsImage& image) {
+  return WriteRegion(BlockCommand::WRITE_KEY_MATRIX, image, 0);
+}
+IoStatus DeviceLink::ReadKeyMatrix(SettingsImage& image) {
+  return ReadRegion(BlockCommand::READ_KEY_MATRIX, image, 0);
+}
+IoStatus DeviceLink::WriteKeyBitmap(const SettingsImage& image) {
+  return WriteRegion(BlockCommand::WRITE_KEY_BITMAP, image, 0);
+}
+IoStatus DeviceLink::ReadKeyBitmap(SettingsImage& image) {
+  const IoStatus status = ReadRegion(BlockCommand::READ_KEY_BITMAP, image, 0);
+  if (status == IoStatus::kOk) DeriveWinLock(image);
+  return status;
+}
+IoStatus DeviceLink::WriteMacro(const SettingsImage& image, std::size_t slot) {
+  return WriteRegion(BlockCommand::WRITE_MACRO, image, slot);
+}
+IoStatus DeviceLink::ReadMacro(SettingsImage& image, std::size_t slot) {
+  return ReadRegion(BlockCommand::READ_MACRO, image, slot);
+}
+IoStatus DeviceLink::WriteKeyColours(const SettingsImage& image, std::size_t table) {
+  return WriteRegion(BlockCommand::WRITE_KEY_COLOURS, image, table);
+}
+IoStatus DeviceLink::ReadKeyColours(SettingsImage& image, std::size_t table) {
+  return ReadRegion(BlockCommand::READ_KEY_COLOURS, image, table);
+}
+
+// ---- Synchronise -------------------------------------------------------------------
+
+Status DeviceLink::Synchronise(ConfigState& state) {
+  Session session(busy_);
+  if (!session) return Status::Error(kBusyError);
+  // Without the listener no acknowledgement can come.
+  if (!transport_.CommandOpen() || !transport_.ListenerOpen())
+    return Status::Error(kNoKeyboardError);
+
+  FoldWinLock(state.image);  // before the comparison: a lock change is a bitmap change
+  const ChangeMarks marks = CompareRegions(state.image, state.device_copy);
+  if (!marks.Any()) return Status::Ok();
+  Status status = SynchroniseSteps(state.image, marks);
+  if (status) state.device_copy = state.image;
+  return status;
+}
+
+Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks) {
+  // One confirmed step: clear the flag, send, wait for the acknowledgement.
+  auto step = [&](auto&& send) -> Status {
+    ack_.Clear();
+    const IoStatus sent = send();
+    if (sent != IoStatus::kOk) return Status::Error(SendError(sent));
+    if (!WaitForAck()) return Status::Error(kNoConfirmationError);
+    return Status::Ok();
+  };
+
+  if (marks.AnyExceptLighting()) {
+    Status status = step([&] {
+      const IoStatus sent = SetLighting(image, LightingPhase::kOpen);
+      if (sent == IoStatus::kOk) pacer_.Pause(kAfterOpenPhase);
+      return sent;
+    });
+    auto run = [&](bool marked, auto&& send) {
+      if (status && marked) status = step(send);
+    };
+    run(marks.palette, [&] {
+      for (std::size_t i = 0; i < kPaletteColours; ++i) {
+        const IoStatus sent = SetPaletteColour(image, i);
+        if (sent != IoStatus::kOk) return sent;
+      }
+      return IoStatus::kOk;
+    });
+    run(marks.game_mode, [&] { return SetGameMode(image); });
+    run(marks.report_rate, [&] { return SetReportRate(image); });
+    run(marks.response_time, [&] { return SetResponseTime(image); });
+    run(marks.key_matrix, [&] { return WriteKeyMatrix(image); });
+    run(marks.key_bitmap, [&] { return WriteKeyBitmap(image); });
+    for (std::size_t s = 0; s < kMacroSlotCount; ++s)
+      run(marks.macro_slot[s], [&] { return WriteMacro(image, s); });
+    for (std::size_t t = 0; t < kColourTableCount; ++t)
+      run(marks.colour_table[t], [&] { return WriteKeyColours(image, t); });
+
+    if (!status) {
+      // Close the lighting frame the opening phase began, so that a keyboard
+      // that merely failed to confirm is not left dark; nothing is awaited.
+      if (transport_.CommandOpen()) {
+        ack_.Clear();
+        SetLighting(image, LightingPhase::kClose);
+      }
+      return status;
+    }
+  }
+
+  ack_.Clear();
+  const IoStatus sent = SetLighting(image, LightingPhase::kClose);  // no acknowledgement awaited
+  if (sent != IoStatus::kOk) return Status::Error(SendError(sent));
+  return Status::Ok();
+}
+
+// ---- Reading everything --------------------------------------------------------------
+
+void DeviceLink::ReadSettings(SettingsImage& image, bool yield_after_macro, ReadLog& log) {
+  if (!log.Note(GetLighting(image), "lighting")) return;
+  for (std::size_t i = 0; i < kPaletteColours; ++i)
+    if (!log.Note(GetPaletteColour(image, i), "palette colour " + std::to_string(i))) return;
+  if (!log.Note(GetGameMode(image), "game mode")) return;
+  if (!log.Note(GetReportRate(image), "report rate")) return;
+  if (!log.Note(GetResponseTime(image), "response time")) return;
+  if (!log.Note(ReadKeyMatrix(image), "key matrix")) return;
+  if (!log.Note(ReadKeyBitmap(image), "key bitmap")) return;
+  for (std::size_t s = 0; s < kMacroSlotCount; ++s) {
+    if (!log.Note(ReadMacro(image, s), "macro slot " + std::to_string(s))) return;
+    if (yield_after_macro) pacer_.Yield();
+  }
+  for (std::size_t t = 0; t < kColourTableCount; ++t)
+    if (!log.Note(ReadKeyColours(image, t), "colour table " + std::to_string(t))) return;
+}
+
+void DeviceLink::ReadAllLocked(SettingsImage& image, ReadLog& log) {
+  if (!log.Note(SetGameModeConstant(), "opening command")) return;
+  pacer_.Pause(kAfterReadAllHello);
+  ReadSettings(image, false, log);
+}
+
+Status DeviceLink::ReadAll(SettingsImage& image) {
+  Session session(busy_);
+  if (!session) return Status::Error(kBusyError);
+  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
+  ReadLog log;
+  ReadAllLocked(image, log);
+  return log.ToStatus();
+}
+
+Status DeviceLink::StartupReadBack(ConfigState& state, FirmwareVersion& version) {
+  Session session(busy_);
+  if (!session) return Status::Error(kBusyError);
+  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
+  ReadLog log;
+  if (log.Note(SetGameModeConstant(), "opening command") &&
+      log.Note(GetDeviceInfo(version), "firmware version"))
+    ReadSettings(state.image, true, log);
+  // Regions that could not be read still hold what the file gave them, which
+  // is what the device copy held before.
+  state.TakeDeviceCopy();
+  return log.ToStatus();
+}
+
+Status DeviceLink::FactoryResetCommands(SettingsImage& image) {
+  Session session(busy_);
+  if (!session) return Status::Error(kBusyError);
+  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
+
+  const IoStatus sent = RestoreDefaults();
+  if (sent != IoStatus::kOk)
+    return Status::Error(std::string("could not reset the keyboard (") + ToString(sent) + ")");
+  // The keyboard needs 300 ms after the reset and after each of the two
+  // opening commands that follow.
+  pacer_.Pause(kFactoryResetPause);
+  SetGameModeConstant();
+  pacer_.Pause(kFactoryResetPause);
+  SetGameModeConstant();
+  pacer_.Pause(kFactoryResetPause);
+
+  ReadLog log;
+  ReadAllLocked(image, log);
+  image.key_bitmap.fill(0xFF);
+  DeriveWinLock(image);
+  if (!log.stopped()) log.Note(ReadKeyBitmap(image), "key bitmap");
+  return log.ToStatus();
+}
+
+}  // namespace vantor
