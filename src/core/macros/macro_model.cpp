@@ -42,20 +42,21 @@ void WriteStep(WorkAreas& areas, std::size_t pos, bool release, int delay, Byte 
   std::copy_n(display.bytes.begin(), display.size, areas.display.begin() + pos);
 }
 
-// Moves bytes [from, area end - by) `by` places toward the end; the last `by`
-// bytes of the area are dropped (callers make sure they lie after the steps).
-void ShiftTowardEnd(WorkAreas& areas, std::size_t from, std::size_t by) {
+// Moves the steps in [from, end) `by` places toward the end and zeroes what
+// follows them (callers make sure end + by <= the area's size).
+void ShiftTowardEnd(WorkAreas& areas, std::size_t from, std::size_t end, std::size_t by) {
   for (StepArea* area : {&areas.device, &areas.display}) {
-    std::copy_backward(area->begin() + from, area->end() - by, area->end());
+    std::copy_backward(area->begin() + from, area->begin() + end, area->begin() + end + by);
+    std::fill(area->begin() + end + by, area->end(), 0);
   }
 }
 
-// Moves bytes [from, area end) `by` places toward the start; zeros come in at
-// the end.
-void ShiftTowardStart(WorkAreas& areas, std::size_t from, std::size_t by) {
+// Moves the steps in [from, end) `by` places toward the start and zeroes what
+// follows them.
+void ShiftTowardStart(WorkAreas& areas, std::size_t from, std::size_t end, std::size_t by) {
   for (StepArea* area : {&areas.device, &areas.display}) {
-    std::copy(area->begin() + from, area->end(), area->begin() + (from - by));
-    std::fill(area->end() - by, area->end(), 0);
+    std::copy(area->begin() + from, area->begin() + end, area->begin() + (from - by));
+    std::fill(area->begin() + (end - by), area->end(), 0);
   }
 }
 
@@ -252,7 +253,7 @@ bool InsertStep(WorkAreas& areas, const StepWalk& walk, std::size_t pos, bool re
                 Byte device_code, Byte display_code) {
   const std::size_t size = StepSizeFor(delay);
   if (pos > walk.end() || walk.end() + size > kStepAreaSize) return false;
-  ShiftTowardEnd(areas, pos, size);
+  ShiftTowardEnd(areas, pos, walk.end(), size);
   WriteStep(areas, pos, release, delay, device_code, display_code);
   return true;
 }
@@ -261,17 +262,17 @@ bool SetStepDelay(WorkAreas& areas, const StepWalk& walk, const Step& step, int 
   const std::size_t size = StepSizeFor(delay);
   if (size > step.size) {
     if (walk.end() + (size - step.size) > kStepAreaSize) return false;
-    ShiftTowardEnd(areas, step.end(), size - step.size);
+    ShiftTowardEnd(areas, step.end(), walk.end(), size - step.size);
   } else if (size < step.size) {
-    ShiftTowardStart(areas, step.end(), step.size - size);
+    ShiftTowardStart(areas, step.end(), walk.end(), step.size - size);
   }
   WriteStep(areas, step.pos, step.release, delay, areas.device[step.pos + 1],
             areas.display[step.pos + 1]);
   return true;
 }
 
-void RemoveStep(WorkAreas& areas, const Step& step) {
-  ShiftTowardStart(areas, step.end(), step.size);
+void RemoveStep(WorkAreas& areas, const StepWalk& walk, const Step& step) {
+  ShiftTowardStart(areas, step.end(), walk.end(), step.size);
 }
 
 void ClearFirstStepDelay(WorkAreas& areas) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/atomic_file.h"
@@ -202,7 +203,8 @@ class StepWalk {
   StepWalk(const StepArea& device, const StepArea& display);
   explicit StepWalk(const WorkAreas& areas) : StepWalk(areas.device, areas.display) {}
 
-  const std::vector<Step>& steps() const { return steps_; }
+  const std::vector<Step>& steps() const& { return steps_; }
+  std::vector<Step> steps() && { return std::move(steps_); }
   // The byte just after the last step (0 for no steps); always even.
   std::size_t end() const { return end_; }
   int line_count() const { return line_count_; }
@@ -242,9 +244,11 @@ std::u16string KeyLineText(int vk, bool release);
 // ---------------------------------------------------------------------------
 // Changes to the work areas. Both areas change alike; flag and delay bytes are
 // the same in both, the code is the catalogue index in the display area and
-// its usage in the device area. Nothing is ever written past byte 190: a change
-// that would push a step past it is refused (false) and leaves the areas as
-// they were.
+// its usage in the device area. `walk` is the walk of `areas` as they are, and
+// `step` one of its steps. Steps move as a whole and every byte after the last
+// step is zero afterwards. Nothing is ever written past byte 190: a change that
+// would push a step past it is refused (false) and leaves the areas as they
+// were.
 
 // Size of the step that carries `delay` (1 = no delay, else 0..60000).
 std::size_t StepSizeFor(int delay);
@@ -255,9 +259,8 @@ bool InsertStep(WorkAreas& areas, const StepWalk& walk, std::size_t pos, bool re
                 Byte device_code, Byte display_code);
 // Gives `step` another delay, turning it short or long as needed.
 bool SetStepDelay(WorkAreas& areas, const StepWalk& walk, const Step& step, int delay);
-// Removes `step`; the following bytes move toward the start, zeros come in at
-// the end.
-void RemoveStep(WorkAreas& areas, const Step& step);
+// Removes `step`; the following steps move toward the start.
+void RemoveStep(WorkAreas& areas, const StepWalk& walk, const Step& step);
 // The first step carries the no-delay value (a long first step becomes short).
 void ClearFirstStepDelay(WorkAreas& areas);
 // Zeroes every byte after the last step, so that the areas hold exactly the
