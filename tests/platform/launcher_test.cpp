@@ -33,9 +33,9 @@ std::string ReadAll(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& text, bool executable) {
   std::ofstream(path, std::ios::binary) << text;
-  fs::permissions(path,
-                  executable ? fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read
-                             : fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(path, executable
+                            ? fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read
+                            : fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // Single-quoted for sh; the fixture's folder holds no quote.
@@ -54,7 +54,8 @@ class LinuxLauncherTest : public ::testing::Test {
               "#!/bin/sh\n"
               "line=\"$#\"\n"
               "for a in \"$@\"; do line=\"$line\t$a\"; done\n"
-              "printf '%s\\n' \"$line\" >> " + Quoted(HandlerLog()) + "\n",
+              "printf '%s\\n' \"$line\" >> " +
+                  Quoted(HandlerLog()) + "\n",
               true);
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -146,7 +147,7 @@ TEST_F(LinuxLauncherTest, NothingStartsWithoutATarget) {
     std::u16string directory;
   };
   const Case cases[] = {
-      {u"", FromUtf8(root_.string())},       // a path that ended in '/'
+      {u"", FromUtf8(root_.string())},  // a path that ended in '/'
       {u"missing.txt", FromUtf8(root_.string())},
       {u"real.txt", FromUtf8((root_ / "no such dir").string())},
   };

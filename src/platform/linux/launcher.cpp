@@ -103,8 +103,7 @@ std::string DescribeFailure(const SpawnFailure& failure, const std::string& what
                             const std::string& working_directory) {
   switch (failure.step) {
     case kStepChdir:
-      return "cannot start " + what + " in " + working_directory + ": " +
-             ErrorText(failure.error);
+      return "cannot start " + what + " in " + working_directory + ": " + ErrorText(failure.error);
     case kStepExec:
       return "cannot execute " + what + ": " + ErrorText(failure.error);
     default:

@@ -64,16 +64,15 @@ TEST(RunProgramKeyAction, SharedVirtualKeyRunsTheAssignableKey) {
 
 TEST(RunProgramKeyAction, FirstMatchingRecordWinsAndOnlyProgramKindsCount) {
   KeyTable table{};
-  Assign(table, 3, 114, AssignKind::kBasicFunction, u"/not/this");    // kind 3: ignored
-  Assign(table, 7, 114, AssignKind::kStartup, u"/opt/game/run");      // first of kinds 4..7
+  Assign(table, 3, 114, AssignKind::kBasicFunction, u"/not/this");     // kind 3: ignored
+  Assign(table, 7, 114, AssignKind::kStartup, u"/opt/game/run");       // first of kinds 4..7
   Assign(table, 9, 114, AssignKind::kOpenFolder, u"/home/ann/later");  // never reached
-  Assign(table, 200, 115, AssignKind::kOpenFolder, u"/srv/share");    // beyond the keys: still read
+  Assign(table, 200, 115, AssignKind::kOpenFolder, u"/srv/share");  // beyond the keys: still read
   RecordingLauncher launcher;
 
   EXPECT_EQ(RunProgramKeyAction(table, 114, launcher), ProgramKeyOutcome::kStarted);
   EXPECT_EQ(RunProgramKeyAction(table, 115, launcher), ProgramKeyOutcome::kStarted);
-  EXPECT_EQ(launcher.calls,
-            (std::vector<Call>{{u"run", u"/opt/game"}, {u"share", u"/srv"}}));
+  EXPECT_EQ(launcher.calls, (std::vector<Call>{{u"run", u"/opt/game"}, {u"share", u"/srv"}}));
 }
 
 TEST(RunProgramKeyAction, NothingIsLaunchedWithoutARecordOrAFile) {
