@@ -25,6 +25,8 @@ constexpr std::array<std::array<Byte, 3>, kPaletteColours> kDefaultPalette = {{
 }};
 constexpr Byte kDefaultReportRate = 3;
 constexpr Byte kDefaultResponseTime = 4;
+constexpr Byte kLeftWindowsBit = 0x02;  // key bitmap byte 0
+constexpr Byte kLockReportBit = 0x01;   // key bitmap byte 1
 
 }  // namespace
 
@@ -184,6 +186,13 @@ void Firmware::QueueRegionReads(const BlockSpec& spec, std::size_t index) {
     const std::size_t end = std::min(region.size(), begin + kBlockDataSize);
     std::copy(region.begin() + begin, region.begin() + end, report.begin() + 1);
     reads_.push_back(report);
+  }
+  if (spec.region == Region::kKeyBitmap) {
+    // The lock travels out in bit 8: set when the left Windows key (bit 1) is
+    // enabled, clear when it is locked.
+    Byte& lock_byte = reads_.back()[1 + 1];
+    lock_byte = static_cast<Byte>((lock_byte & ~kLockReportBit) |
+                                  ((region[0] & kLeftWindowsBit) ? kLockReportBit : 0));
   }
 }
 

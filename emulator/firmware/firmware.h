@@ -22,6 +22,9 @@
 // - SET_GAME_MODE stores byte 2 as the game mode, whichever form sent it.
 // - SET_LIGHTING phase 1 stores effect, speed, colour and direction; phase 2
 //   stores all five values.
+// - The key bitmap it sends reports the Windows-key lock in bit 8 (bit 0 of
+//   byte 1): that bit mirrors the left Windows key's enable bit (bit 1), which
+//   the host clears to lock the key. So a lock written is a lock read back.
 //
 // Thread-safe: one mutex inside guards everything.
 #pragma once
