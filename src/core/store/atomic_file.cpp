@@ -86,8 +86,10 @@ const FileWriter& DefaultFileWriter() {
 bool ReadFileIntoParts(const fs::path& path, std::initializer_list<std::span<Byte>> parts,
                        std::size_t* bytes_read) {
   if (bytes_read != nullptr) *bytes_read = 0;
+  // Only regular files: a folder reads as nothing, and opening a pipe would
+  // wait for a writer that may never come.
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::size_t total = 0;

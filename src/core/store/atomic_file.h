@@ -64,7 +64,8 @@ class FileWriter {
 const FileWriter& DefaultFileWriter();
 
 // Reads the file at `path` into `out` from its start. Returns false when the
-// file cannot be opened for reading (missing, unreadable, a folder); otherwise
+// file cannot be opened for reading (missing, unreadable, not a regular file
+// such as a folder or a pipe); otherwise
 // true, with `out` filled only as far as the file reaches (the rest keeps its
 // content) and the excess of a longer file ignored. `bytes_read`, when given,
 // receives the number of bytes placed in `out`.

@@ -1,5 +1,7 @@
 #include "store/atomic_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -176,12 +178,15 @@ TEST_F(AtomicFileTest, ReadIntoPartsFillsThemInOrder) {
   EXPECT_EQ(third, std::vector<Byte>(4, 0xEE));
 }
 
-TEST_F(AtomicFileTest, ReadOfAMissingFileOrAFolderFails) {
+TEST_F(AtomicFileTest, ReadOfAMissingFileAFolderOrAPipeFails) {
   std::vector<Byte> out(4, 0xEE);
   std::size_t got = 99;
   EXPECT_FALSE(ReadFileInto(dir_ / "missing.bin", out, &got));
   EXPECT_EQ(got, 0u);
   EXPECT_FALSE(ReadFileInto(dir_, out));
+  // A pipe without a writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadFileInto(dir_ / "pipe.bin", out));
   EXPECT_EQ(out, std::vector<Byte>(4, 0xEE));
 }
 
