@@ -17,15 +17,14 @@ constexpr std::size_t kPressLimit = 184;
 constexpr std::size_t kKeystrokeSize = 2 * kShortStepSize;
 constexpr int kInsertedDelay = 50;
 
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
 // The loop field read as a decimal integer: leading digits only, empty gives 0;
 // values beyond 16 bits are held at 65535.
 std::uint16_t ParseLoopCount(std::u16string_view text) {
   std::uint32_t value = 0;
   for (char16_t c : text) {
     if (c < u'0' || c > u'9') break;
-    value = std::min<std::uint32_t>(value * 10 + (c - u'0'), std::numeric_limits<std::uint16_t>::max());
+    value =
+        std::min<std::uint32_t>(value * 10 + (c - u'0'), std::numeric_limits<std::uint16_t>::max());
   }
   return static_cast<std::uint16_t>(value);
 }
@@ -124,7 +123,7 @@ void MacroManager::Open(const MacroTable& saved) {
   selected_macro_ = 0;
   const MacroRecord& first = working_[0];
   loop_enabled_ = first.LoopCount() > 1;
-  SetLoopField(Ascii(std::to_string(first.LoopCount())));
+  SetLoopField(FromUtf8(std::to_string(first.LoopCount())));
   record_delay_ = (first.delay_flag & 1) != 0;
   LoadMacroIntoList(first);
 }
@@ -164,7 +163,7 @@ void MacroManager::SelectMacro(int index) {
   Log(record_delay_ ? "Has  delay time\n" : "Has No delay time\n");
   const std::uint16_t count = record.LoopCount();
   loop_enabled_ = count > 1;
-  SetLoopField(count == 0 ? u"1" : Ascii(std::to_string(count)));
+  SetLoopField(count == 0 ? u"1" : FromUtf8(std::to_string(count)));
   LoadMacroIntoList(record);
 }
 

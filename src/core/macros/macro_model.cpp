@@ -11,8 +11,6 @@ namespace vantor {
 
 namespace {
 
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
 // The stored bytes of a step with `delay` (1 = none): 2 or 4 bytes, code at 1.
 struct EncodedStep {
   std::array<Byte, kLongStepSize> bytes{};
@@ -121,7 +119,7 @@ std::u16string MakeMacroName(std::span<const std::u16string> names) {
   for (std::size_t n = 1;; ++n) {
     char text[32];
     std::snprintf(text, sizeof text, n < 10 ? "Macro_00%zu" : "Macro_0%zu", n);
-    std::u16string candidate = Ascii(text);
+    std::u16string candidate = FromUtf8(text);
     if (std::find(names.begin(), names.end(), candidate) == names.end()) return candidate;
   }
 }
@@ -224,7 +222,7 @@ bool StepWalk::IsDelayLine(int line) const {
   return StepAtLine(line, &is_delay) != nullptr && is_delay;
 }
 
-std::u16string DelayLineText(int delay) { return Ascii(std::to_string(delay) + " ms"); }
+std::u16string DelayLineText(int delay) { return FromUtf8(std::to_string(delay) + " ms"); }
 
 std::u16string KeyLineText(int vk, bool release) {
   return NameOf(vk) + (release ? u" up" : u" dn");

@@ -82,7 +82,7 @@ struct MacroRecord {
   }
   std::span<const Byte, kMacroRecordSize> bytes() const {
     return std::span<const Byte, kMacroRecordSize>(reinterpret_cast<const Byte*>(this),
-                                                    kMacroRecordSize);
+                                                   kMacroRecordSize);
   }
   bool operator==(const MacroRecord&) const = default;
 };
@@ -108,7 +108,7 @@ struct MacroTable {
   }
   std::span<const Byte, kMacroTableSize> bytes() const {
     return std::span<const Byte, kMacroTableSize>(reinterpret_cast<const Byte*>(this),
-                                                   kMacroTableSize);
+                                                  kMacroTableSize);
   }
   bool operator==(const MacroTable&) const = default;
 };
@@ -184,12 +184,12 @@ struct Step {
   std::size_t pos = 0;   // offset of byte 0 in both areas
   std::size_t size = 0;  // kShortStepSize or kLongStepSize
   bool release = false;
-  int delay = 0;                // 0..65535 as stored (only 0..60000 is ever written)
-  Byte device_code = 0;         // never 0: a zero code ends the walk
-  Byte display_code = 0;        // catalogue index
+  int delay = 0;          // 0..65535 as stored (only 0..60000 is ever written)
+  Byte device_code = 0;   // never 0: a zero code ends the walk
+  Byte display_code = 0;  // catalogue index
   bool shows_delay_line = false;
-  int first_line = 0;           // list line of the step's first line
-  int key_line = 0;             // list line of its key line (first_line + 1 with a delay line)
+  int first_line = 0;  // list line of the step's first line
+  int key_line = 0;    // list line of its key line (first_line + 1 with a delay line)
   std::size_t end() const { return pos + size; }
 };
 
@@ -229,7 +229,7 @@ class StepWalk {
 };
 
 struct StepLine {
-  std::u16string text;     // "500 ms", "A  dn", "MsLB up"
+  std::u16string text;  // "500 ms", "A  dn", "MsLB up"
   bool is_delay = false;
   bool operator==(const StepLine&) const = default;
 };

@@ -117,8 +117,7 @@ TEST_F(MacroManagerTest, OpeningWithoutMacrosShowsNothing) {
   EXPECT_EQ(manager.loop_text(), u"");
   EXPECT_FALSE(manager.loop_enabled());
   EXPECT_FALSE(manager.record_delay());
-  EXPECT_EQ(manager.ToggleRecording(),
-            (MacroMessage{kSelectToRecordText, kMacroManagerCaption}));
+  EXPECT_EQ(manager.ToggleRecording(), (MacroMessage{kSelectToRecordText, kMacroManagerCaption}));
   EXPECT_EQ(hook.installs, 0);
 }
 
@@ -153,8 +152,8 @@ TEST_F(MacroManagerTest, SelectingSetsTheLoopOptionFromTheCount) {
     std::u16string text;
     std::uint16_t stored;
   };
-  const Case cases[] = {{0, false, u"1", 1}, {1, false, u"1", 1}, {2, true, u"2", 2},
-                        {999, true, u"999", 999}};
+  const Case cases[] = {
+      {0, false, u"1", 1}, {1, false, u"1", 1}, {2, true, u"2", 2}, {999, true, u"999", 999}};
   for (const Case& c : cases) {
     Open({Record(u"other"), Record(u"this", {}, c.count)});
     manager.SelectMacro(1);
@@ -309,7 +308,10 @@ TEST_F(MacroManagerTest, RecordedDelaysAreMeasuredExactly) {
       {"127 ms", 1'270'000, {0xFF, kUsageA, 0x00, 0x7F}, {u"A  dn", u"127 ms", u"A  up"}},
       {"500 ms", 5'000'000, {0xFF, kUsageA, 0x01, 0xF4}, {u"A  dn", u"500 ms", u"A  up"}},
       {"2 minutes", 1'200'000'000, {0xFF, kUsageA, 0xEA, 0x60}, {u"A  dn", u"60000 ms", u"A  up"}},
-      {"hours", 10'000'000LL * 3600 * 5, {0xFF, kUsageA, 0xEA, 0x60}, {u"A  dn", u"60000 ms", u"A  up"}},
+      {"hours",
+       10'000'000LL * 3600 * 5,
+       {0xFF, kUsageA, 0xEA, 0x60},
+       {u"A  dn", u"60000 ms", u"A  up"}},
       {"under 1 ms", 9'999, {0x80, kUsageA}, {u"A  dn", u"0 ms", u"A  up"}},
       {"1 ms is no delay", 10'000, {0x81, kUsageA}, {u"A  dn", u"A  up"}},
   };
@@ -320,9 +322,9 @@ TEST_F(MacroManagerTest, RecordedDelaysAreMeasuredExactly) {
     Key(kVkA, false);
     counter.AdvanceTicks(c.ticks);
     Key(kVkA, true);
-    const std::vector<Byte> step(Selected().device_steps.begin() + 2,
-                                 Selected().device_steps.begin() + 2 +
-                                     static_cast<std::ptrdiff_t>(c.release_step.size()));
+    const std::vector<Byte> step(
+        Selected().device_steps.begin() + 2,
+        Selected().device_steps.begin() + 2 + static_cast<std::ptrdiff_t>(c.release_step.size()));
     EXPECT_EQ(step, c.release_step) << c.what;
     EXPECT_EQ(Selected().display_steps[3], kVkA) << c.what;
     EXPECT_EQ(Lines(), c.lines) << c.what;
@@ -353,7 +355,8 @@ TEST_F(MacroManagerTest, AutoRepeatIsDroppedWithoutRestartingTheTimer) {
   counter.AdvanceMs(40);
   Key(kVkA, true);
   // One press; the release's delay counts from it: 100 ms.
-  EXPECT_EQ(Head(Selected().device_steps, 6), (std::vector<Byte>{0x01, kUsageA, 0xE4, kUsageA, 0, 0}));
+  EXPECT_EQ(Head(Selected().device_steps, 6),
+            (std::vector<Byte>{0x01, kUsageA, 0xE4, kUsageA, 0, 0}));
   EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"A  dn", u"100 ms", u"A  up"}));
 }
 
@@ -484,7 +487,8 @@ TEST_F(MacroManagerTest, InsertBeforePutsOneKeystrokeThereAndEnds) {
   EXPECT_FALSE(hook.installed);
   EXPECT_FALSE(manager.hook_active());
   EXPECT_FALSE(manager.recording());
-  EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"A  dn", u"B  dn", u"B  up", u"300 ms", u"A  up"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::u16string>{u"A  dn", u"B  dn", u"B  up", u"300 ms", u"A  up"}));
   EXPECT_EQ(Head(Selected().device_steps, 12),
             (std::vector<Byte>{0x01, kUsageA, 0x01, kUsageB, 0x81, kUsageB, 0xFF, kUsageA, 0x01,
                                0x2C, 0, 0}));
@@ -585,8 +589,8 @@ TEST_F(MacroManagerTest, MouseCommandsPickButtonAndAction) {
     manager.SelectLine(1);
     manager.RunCommand(c.command);
     EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"A  dn", u"300 ms", u"A  up", c.line}));
-    EXPECT_EQ(Head(Selected().device_steps, 8), (std::vector<Byte>{0x01, kUsageA, 0xFF, kUsageA,
-                                                                    0x01, 0x2C, c.step[0], c.step[1]}));
+    EXPECT_EQ(Head(Selected().device_steps, 8),
+              (std::vector<Byte>{0x01, kUsageA, 0xFF, kUsageA, 0x01, 0x2C, c.step[0], c.step[1]}));
   }
   Open({Record(u"empty")});
   EXPECT_EQ(manager.RunCommand(MacroCommand::kRightClick), std::nullopt);  // no step line
@@ -605,8 +609,8 @@ TEST_F(MacroManagerTest, InsertDelay) {
 
   manager.SelectLine(0);  // followed directly by another key line
   EXPECT_EQ(manager.InsertDelay(), std::nullopt);
-  EXPECT_EQ(Lines(),
-            (std::vector<std::u16string>{u"A  dn", u"50 ms", u"A  up", u"300 ms", u"B  dn", u"B  up"}));
+  EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"A  dn", u"50 ms", u"A  up", u"300 ms", u"B  dn",
+                                                  u"B  up"}));
   EXPECT_EQ(manager.selected_line(), -1);
 
   manager.SelectLine(2);  // followed by a long delay: it becomes 50 and the step short
@@ -671,8 +675,10 @@ TEST_F(MacroManagerTest, FullMacroRefusesWhatDoesNotFit) {
     std::function<MacroOutcome(MacroManager&)> command;
   };
   const Case cases[] = {
-      {"click with 2 bytes left", 94, 0, [](MacroManager& m) { return m.RunCommand(MacroCommand::kLeftClick); }},
-      {"press with 0 bytes left", 95, 0, [](MacroManager& m) { return m.RunCommand(MacroCommand::kLeftDown); }},
+      {"click with 2 bytes left", 94, 0,
+       [](MacroManager& m) { return m.RunCommand(MacroCommand::kLeftClick); }},
+      {"press with 0 bytes left", 95, 0,
+       [](MacroManager& m) { return m.RunCommand(MacroCommand::kLeftDown); }},
       {"insert before with 2 bytes left", 94, 3, [](MacroManager& m) { return m.InsertBefore(); }},
       {"insert after with 2 bytes left", 94, 3, [](MacroManager& m) { return m.InsertAfter(); }},
   };

@@ -179,9 +179,7 @@ TEST(StepWalk, DelayLinesFollowTheFirstStepRule) {
       {"126 short, 127 long",
        {0x01, kUsageA, 0xFE, kUsageA, 0x7F, kUsageB, 0x00, 0x7F},
        {u"A  dn", u"126 ms", u"A  up", u"127 ms", u"B  dn"}},
-      {"a zero code ends the list",
-       {0x01, kUsageA, 0x01, 0x00, 0x81, kUsageA},
-       {u"A  dn"}},
+      {"a zero code ends the list", {0x01, kUsageA, 0x01, 0x00, 0x81, kUsageA}, {u"A  dn"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Texts(StepLines(WithDisplayCodes(c.device))), c.lines) << c.what;
@@ -226,9 +224,8 @@ TEST(StepWalk, StepAtLineInItsThreeUses) {
     std::size_t after;
   };
   const Case cases[] = {
-      {0, 0, false, 0, 2},    {1, 2, true, 2, 10},  {2, 2, false, 10, 4},
-      {3, 4, true, 4, 10},    {4, 4, false, 10, 8}, {5, 8, false, 8, 10},
-      {6, -1, false, 10, 10}, {-1, -1, false, 10, 10},
+      {0, 0, false, 0, 2},  {1, 2, true, 2, 10},  {2, 2, false, 10, 4},   {3, 4, true, 4, 10},
+      {4, 4, false, 10, 8}, {5, 8, false, 8, 10}, {6, -1, false, 10, 10}, {-1, -1, false, 10, 10},
   };
   for (const Case& c : cases) {
     bool is_delay = !c.delay_line;
@@ -399,9 +396,10 @@ TEST(StepWalk, RandomAreasAreWalkedSafely) {
 class MacroFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vantor_macros_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("vantor_macros_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -409,7 +407,8 @@ class MacroFileTest : public ::testing::Test {
 
   void WriteBytes(const std::vector<Byte>& bytes) {
     std::ofstream out(folder_ / "MacroDefine.bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   std::filesystem::path folder_;
