@@ -41,18 +41,35 @@ IoStatus InProcessTransport::Read(std::span<Byte, kBlockReportSize> report,
                                   std::chrono::milliseconds bound) {
   if (!CommandOpen()) return IoStatus::kNotOpen;
   std::optional<ReadFault> fault;
+  std::optional<BlockReport> late;
   {
     std::lock_guard lock(mu_);
     if (auto it = faults_.find(reads_++); it != faults_.end()) {
       fault = it->second;
       faults_.erase(it);
     }
+    if (!fault && !late_.empty()) {
+      late = late_.front();
+      late_.pop_front();
+    }
+  }
+  if (late) {
+    std::ranges::copy(*late, report.begin());
+    return IoStatus::kOk;
   }
   if (fault) {
-    firmware_.TakeRead();  // the keyboard sent it; it is lost on the way
-    if (*fault == ReadFault::kDrop) return IoStatus::kTimeout;  // as if the bound ran out
-    std::ranges::fill(report, kGarbage);
-    return IoStatus::kShort;
+    // The keyboard sent the report; it is lost, spoilt or held up on the way.
+    const std::optional<BlockReport> sent = firmware_.TakeRead();
+    switch (*fault) {
+      case ReadFault::kDrop: return IoStatus::kTimeout;  // as if the bound ran out
+      case ReadFault::kShort: std::ranges::fill(report, kGarbage); return IoStatus::kShort;
+      case ReadFault::kLate:
+        if (sent) {
+          std::lock_guard lock(mu_);
+          late_.push_back(*sent);
+        }
+        return IoStatus::kTimeout;
+    }
   }
   const std::optional<BlockReport> got = firmware_.WaitRead(bound);
   if (!got) return IoStatus::kTimeout;

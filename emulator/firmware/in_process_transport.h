@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,7 @@ class InProcessTransport : public Transport {
   enum class ReadFault {
     kDrop,   // the report is lost: the read reports kTimeout at once
     kShort,  // the read reports kShort with garbage in the buffer
+    kLate,   // the read reports kTimeout; the report comes with the next read
   };
 
   explicit InProcessTransport(Firmware& firmware) : firmware_(firmware) {}
@@ -45,6 +47,7 @@ class InProcessTransport : public Transport {
   std::atomic<bool> listener_open_{true};
   mutable std::mutex mu_;  // guards the fault schedule and the read count
   std::map<std::size_t, ReadFault> faults_;
+  std::deque<BlockReport> late_;
   std::size_t reads_ = 0;
 };
 

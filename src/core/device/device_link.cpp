@@ -8,6 +8,8 @@ namespace vantor {
 
 namespace {
 
+// The longest run has 8 reports; more than that cannot be left over.
+constexpr std::size_t kMaxLateReports = 8;
 constexpr std::size_t kMaxRegionSize = std::max({kKeyMatrixSize, kKeyBitmapSize, kMacroSlotSize,
                                                  kColourTableSize});
 
@@ -144,8 +146,18 @@ IoStatus DeviceLink::WriteRun(BlockCommand command, Byte index, std::span<const 
   return IoStatus::kOk;
 }
 
+void DeviceLink::DropLateReports() {
+  // A run abandoned for want of a report may see it arrive later; it must not
+  // pass for the first report of the next run.
+  BlockReport report;
+  for (std::size_t n = 0; n < kMaxLateReports; ++n)
+    if (transport_.Read(report, std::chrono::milliseconds(0)) != IoStatus::kOk) break;
+  late_reports_possible_ = false;
+}
+
 IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> out) {
   const BlockSpec& spec = Spec(command);
+  if (late_reports_possible_) DropLateReports();
   IoStatus status = SetFeature(Announcement(command, index));
   if (status != IoStatus::kOk) return status;
   Apply(spec.after_announce, pacer_);
@@ -166,7 +178,9 @@ IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> o
     if (status == IoStatus::kShort) {
       result = status;
     } else if (status != IoStatus::kOk) {
-      return status;  // nothing came in time or the handle failed: stop here
+      // Nothing came in time or the handle failed: stop here.
+      late_reports_possible_ = status == IoStatus::kTimeout;
+      return status;
     } else {
       const std::size_t begin = std::min(size, k * kBlockDataSize);
       const std::size_t end = std::min(size, begin + kBlockDataSize);

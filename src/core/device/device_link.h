@@ -123,7 +123,9 @@ class DeviceLink {
   // ---- Block runs ----------------------------------------------------------
   // Writes send a private copy of the region taken when the run begins. Reads
   // fill a scratch buffer and copy it into the image only when every report of
-  // the run arrived whole; otherwise the region keeps its old bytes.
+  // the run arrived whole; otherwise the region keeps its old bytes. After a
+  // run that stopped for want of a report, the next read run first drops any
+  // report that arrived late.
   // READ_KEY_BITMAP derives win_lock after a complete read.
   IoStatus WriteKeyMatrix(const SettingsImage& image);
   IoStatus ReadKeyMatrix(SettingsImage& image);
@@ -158,6 +160,7 @@ class DeviceLink {
   IoStatus GetFeature(FeatureReport& report);
   IoStatus WriteBlock(const BlockReport& report);
   IoStatus ReadBlock(BlockReport& report);
+  void DropLateReports();
   IoStatus WriteRegion(BlockCommand command, const SettingsImage& image, std::size_t index);
   IoStatus ReadRegion(BlockCommand command, SettingsImage& image, std::size_t index);
   void ReadAllLocked(SettingsImage& image, ReadLog& log);
@@ -169,6 +172,7 @@ class DeviceLink {
   AckFlag ack_;
   TraceFn trace_;
   std::atomic<bool> busy_{false};
+  bool late_reports_possible_ = false;  // a read run stopped before its last report
 };
 
 }  // namespace vantor

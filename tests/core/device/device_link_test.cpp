@@ -485,6 +485,21 @@ TEST_F(DeviceLinkTest, MissingReportStopsTheReadAndLeavesTheRest) {
   EXPECT_EQ(log_.back(), "R!");  // nothing was asked after the missing report
 }
 
+TEST_F(DeviceLinkTest, AReportThatComesLateIsNotTakenForTheNextRun) {
+  SettingsImage keyboard = firmware_.Memory();
+  keyboard.macro_slots[1].fill(1);
+  keyboard.macro_slots[2].fill(2);
+  firmware_.LoadMemory(keyboard);
+  SettingsImage image{};
+  transport_.FaultRead(1, ReadFault::kLate);  // slot 1's second report comes after the bound
+  EXPECT_EQ(link_.ReadMacro(image, 1), IoStatus::kTimeout);
+  EXPECT_EQ(image.macro_slots[1], SettingsImage{}.macro_slots[1]);
+  EXPECT_EQ(link_.ReadMacro(image, 2), IoStatus::kOk);
+  EXPECT_EQ(image.macro_slots[2], keyboard.macro_slots[2]);
+  EXPECT_EQ(link_.ReadMacro(image, 1), IoStatus::kOk);
+  EXPECT_EQ(image.macro_slots[1], keyboard.macro_slots[1]);
+}
+
 TEST_F(DeviceLinkTest, FailedGetKeepsTheOldValue) {
   state_.image.game_mode = 0x33;
   FirmwareVersion version{9, 9};
