@@ -97,8 +97,8 @@ IoStatus DeviceLink::WriteBlock(const BlockReport& report) {
   return status;
 }
 
-IoStatus DeviceLink::ReadBlock(BlockReport& report) {
-  const IoStatus status = transport_.Read(report, kBlockReadBound);
+IoStatus DeviceLink::ReadBlock(BlockReport& report, std::chrono::milliseconds bound) {
+  const IoStatus status = transport_.Read(report, bound);
   Trace(TraceKind::kRead, status,
         status == IoStatus::kOk ? std::span<const Byte>(report) : std::span<const Byte>());
   return status;
@@ -151,7 +151,7 @@ void DeviceLink::DropLateReports() {
   // pass for the first report of the next run.
   BlockReport report;
   for (std::size_t n = 0; n < kMaxLateReports; ++n)
-    if (transport_.Read(report, std::chrono::milliseconds(0)) != IoStatus::kOk) break;
+    if (ReadBlock(report, std::chrono::milliseconds(0)) != IoStatus::kOk) break;
   late_reports_possible_ = false;
 }
 
@@ -174,7 +174,7 @@ IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> o
   IoStatus result = IoStatus::kOk;
   for (std::size_t k = 0; k < spec.reports; ++k) {
     BlockReport report{};
-    status = ReadBlock(report);
+    status = ReadBlock(report, kBlockReadBound);
     if (status == IoStatus::kShort) {
       result = status;
     } else if (status != IoStatus::kOk) {

@@ -159,7 +159,7 @@ class DeviceLink {
   IoStatus SetFeature(const FeatureReport& report);
   IoStatus GetFeature(FeatureReport& report);
   IoStatus WriteBlock(const BlockReport& report);
-  IoStatus ReadBlock(BlockReport& report);
+  IoStatus ReadBlock(BlockReport& report, std::chrono::milliseconds bound);
   void DropLateReports();
   IoStatus WriteRegion(BlockCommand command, const SettingsImage& image, std::size_t index);
   IoStatus ReadRegion(BlockCommand command, SettingsImage& image, std::size_t index);
