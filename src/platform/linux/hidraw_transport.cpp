@@ -1,0 +1,185 @@
+#include "platform/linux/hidraw_transport.h"
+
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/discovery.h"
+
+namespace vantor::hidraw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A hidraw read returns one whole report (or its first `size` bytes); 64 is the
+// longest report either interface sends.
+constexpr std::size_t kMaxReport = 64;
+
+enum class WaitResult { kReadable, kTimeout, kError };
+
+// Waits until fd is readable or `deadline` passes. poll() reports a vanished
+// device as POLLERR/POLLHUP.
+WaitResult WaitReadable(int fd, Clock::time_point deadline, int& errnum) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Round up so that a sub-millisecond remainder still waits instead of spinning.
+    const int timeout = left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count() + 1, 60'000));
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      errnum = errno;
+      return WaitResult::kError;
+    }
+    if (ready == 0) {
+      if (Clock::now() >= deadline) return WaitResult::kTimeout;
+      continue;
+    }
+    if (entry.revents & POLLIN) return WaitResult::kReadable;
+    errnum = (entry.revents & POLLNVAL) ? EBADF : ENODEV;
+    return WaitResult::kError;
+  }
+}
+
+ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+}  // namespace
+
+HidrawTransport::HidrawTransport(UniqueFd command, std::filesystem::path command_path,
+                                 UniqueFd listener, std::filesystem::path listener_path)
+    : command_(std::move(command)),
+      command_path_(std::move(command_path)),
+      listener_(std::move(listener)),
+      listener_path_(std::move(listener_path)) {}
+
+void HidrawTransport::Close() {
+  command_.Reset();
+  listener_.Reset();
+}
+
+IoStatus HidrawTransport::Fail(std::string& error, const std::filesystem::path& path,
+                               const char* call, int errnum) {
+  error = std::string(call) + " " + path.string() + ": " + std::strerror(errnum);
+  return errnum == ETIMEDOUT ? IoStatus::kTimeout : IoStatus::kFailed;
+}
+
+IoStatus HidrawTransport::SetFeature(std::span<const Byte, kFeatureReportSize> report) {
+  if (!command_.valid()) return IoStatus::kNotOpen;
+  // The ioctl takes a mutable buffer; byte 0 is the report ID (0: none).
+  FeatureReport buffer;
+  std::copy(report.begin(), report.end(), buffer.begin());
+  int result;
+  do {
+    result = ::ioctl(command_.get(), HIDIOCSFEATURE(kFeatureReportSize), buffer.data());
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return Fail(command_error_, command_path_, "set feature report on", errno);
+  if (static_cast<std::size_t>(result) < kFeatureReportSize) {
+    command_error_ = "set feature report on " + command_path_.string() + ": short transfer";
+    return IoStatus::kShort;
+  }
+  return IoStatus::kOk;
+}
+
+IoStatus HidrawTransport::GetFeature(std::span<Byte, kFeatureReportSize> report) {
+  if (!command_.valid()) return IoStatus::kNotOpen;
+  FeatureReport buffer{};  // byte 0 names the report: 0, the interface has no report IDs
+  int result;
+  do {
+    result = ::ioctl(command_.get(), HIDIOCGFEATURE(kFeatureReportSize), buffer.data());
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return Fail(command_error_, command_path_, "get feature report on", errno);
+  if (static_cast<std::size_t>(result) < kFeatureReportSize) {
+    command_error_ = "get feature report on " + command_path_.string() + ": short answer";
+    return IoStatus::kShort;
+  }
+  std::copy(buffer.begin(), buffer.end(), report.begin());
+  return IoStatus::kOk;
+}
+
+IoStatus HidrawTransport::Write(std::span<const Byte, kBlockReportSize> report) {
+  if (!command_.valid()) return IoStatus::kNotOpen;
+  // All 65 bytes go to the node: the leading 0 is the report ID that a device
+  // without report IDs still takes, and the kernel strips it.
+  ssize_t n;
+  do {
+    n = ::write(command_.get(), report.data(), report.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return Fail(command_error_, command_path_, "write", errno);
+  if (static_cast<std::size_t>(n) != report.size()) {
+    command_error_ = "write " + command_path_.string() + ": short write";
+    return IoStatus::kShort;
+  }
+  return IoStatus::kOk;
+}
+
+IoStatus HidrawTransport::Read(std::span<Byte, kBlockReportSize> report,
+                               std::chrono::milliseconds bound) {
+  if (!command_.valid()) return IoStatus::kNotOpen;
+  int errnum = 0;
+  switch (WaitReadable(command_.get(), Clock::now() + bound, errnum)) {
+    case WaitResult::kReadable: break;
+    case WaitResult::kTimeout:
+      command_error_ = "read " + command_path_.string() + ": no report in time";
+      return IoStatus::kTimeout;
+    case WaitResult::kError: return Fail(command_error_, command_path_, "read", errnum);
+  }
+  // The command interface has no report IDs, so a read returns the 64 data
+  // bytes alone: they go after a 0 byte, in the 65-byte layout callers expect.
+  std::array<Byte, kMaxReport> data;
+  const ssize_t n = ReadRetrying(command_.get(), data.data(), data.size());
+  if (n < 0) return Fail(command_error_, command_path_, "read", errno);
+  if (static_cast<std::size_t>(n) != kMaxReport) {
+    command_error_ = "read " + command_path_.string() + ": short report (" + std::to_string(n) +
+                     " bytes)";
+    return IoStatus::kShort;
+  }
+  report[0] = 0;
+  std::copy(data.begin(), data.end(), report.begin() + 1);
+  return IoStatus::kOk;
+}
+
+IoStatus HidrawTransport::ReadListener(std::span<Byte, kListenerReportSize> report,
+                                       std::chrono::milliseconds bound) {
+  if (!listener_.valid()) return IoStatus::kNotOpen;
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    int errnum = 0;
+    switch (WaitReadable(listener_.get(), deadline, errnum)) {
+      case WaitResult::kReadable: break;
+      case WaitResult::kTimeout: return IoStatus::kTimeout;
+      case WaitResult::kError: return Fail(listener_error_, listener_path_, "read", errnum);
+    }
+    // The listener interface carries several collections, each report led by
+    // its ID; only report 4 belongs to the program.
+    std::array<Byte, kMaxReport> data;
+    const ssize_t n = ReadRetrying(listener_.get(), data.data(), data.size());
+    if (n < 0) return Fail(listener_error_, listener_path_, "read", errno);
+    if (n == 0) {
+      listener_error_ = "read " + listener_path_.string() + ": end of file";
+      return IoStatus::kFailed;
+    }
+    if (data[0] != kListenerReportId) {
+      if (Clock::now() >= deadline) return IoStatus::kTimeout;
+      continue;
+    }
+    if (static_cast<std::size_t>(n) < kListenerReportSize) {
+      listener_error_ = "read " + listener_path_.string() + ": short report";
+      return IoStatus::kShort;
+    }
+    std::copy(data.begin(), data.begin() + kListenerReportSize, report.begin());
+    return IoStatus::kOk;
+  }
+}
+
+}  // namespace vantor::hidraw
