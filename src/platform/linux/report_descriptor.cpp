@@ -1,5 +1,6 @@
 #include "platform/linux/report_descriptor.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vantor::hidraw {
@@ -39,7 +40,8 @@ std::uint32_t Unsigned(std::span<const std::uint8_t> data) {
 
 std::size_t ReportDescriptorInfo::DataBytes(ReportKind kind, std::uint8_t id) const {
   auto it = report_bits.find(ReportKey{kind, id});
-  return it == report_bits.end() ? 0 : (it->second + 7) / 8;
+  if (it == report_bits.end()) return 0;
+  return it->second / 8 + (it->second % 8 != 0 ? 1 : 0);
 }
 
 ReportDescriptorInfo ReadReportDescriptor(std::span<const std::uint8_t> descriptor) {
