@@ -165,6 +165,46 @@ TEST_F(LinuxLauncherTest, NothingStartsWithoutATarget) {
   EXPECT_EQ(calls[0], "1\t" + (root_ / "real.txt").string());
 }
 
+// Restores the current folder when it goes out of scope.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& to) : saved_(fs::current_path()) { fs::current_path(to); }
+  ~CurrentFolder() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+TEST_F(LinuxLauncherTest, RelativeFolderMeansTheSameTargetForTheProgramAndTheHandler) {
+  // Only a hand-made file holds a relative folder; it is taken from the current
+  // folder, and the program that starts in it is still the one that was found.
+  fs::create_directories(root_ / "sub");
+  const fs::path out = root_ / "pwd.out";
+  WriteFile(root_ / "sub" / "prog.sh",
+            "#!/bin/sh\npwd -P > " + Quoted(root_ / "pwd.tmp") + " && mv " +
+                Quoted(root_ / "pwd.tmp") + " " + Quoted(out) + "\n",
+            true);
+  WriteFile(root_ / "sub" / "doc.txt", "text", false);
+  // A decoy where the relative target would land a second time.
+  fs::create_directories(root_ / "sub" / "sub");
+  WriteFile(root_ / "sub" / "sub" / "prog.sh",
+            "#!/bin/sh\ntouch " + Quoted(root_ / "decoy") + "\n", true);
+  LinuxLauncher launcher = MakeLauncher();
+  {
+    const CurrentFolder in(root_);
+    EXPECT_TRUE(launcher.Open(u"prog.sh", u"sub").started) << log_.str();
+    EXPECT_TRUE(launcher.Open(u"doc.txt", u"sub").started) << log_.str();
+  }
+
+  const std::vector<std::string> lines = WaitForLines(out, 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], (root_ / "sub").string());
+  const std::vector<std::string> calls = WaitForLines(HandlerLog(), 1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "1\t" + (root_ / "sub" / "doc.txt").string());
+  EXPECT_FALSE(fs::exists(root_ / "decoy"));
+}
+
 TEST_F(LinuxLauncherTest, MissingHandlerIsReportedNotFatal) {
   WriteFile(root_ / "song.mp3", "ID3", false);
   LinuxLauncher launcher({"vantor-no-such-open-command"}, &log_);

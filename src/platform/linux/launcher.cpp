@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "keys/catalogue.h"
@@ -173,11 +175,23 @@ LaunchResult LinuxLauncher::OpenWithHandler(const std::string& target,
 
 LaunchResult LinuxLauncher::Open(const std::u16string& file, const std::u16string& directory) {
   if (file.empty()) return Report(LaunchResult::Failed("no file to open"));
-  const std::string dir = directory.empty() ? std::string("/") : ToUtf8(directory);
-  const std::string target = (dir.back() == '/' ? dir : dir + "/") + ToUtf8(file);
-  if (target.find('\0') != std::string::npos) {
+  std::string dir = directory.empty() ? std::string("/") : ToUtf8(directory);
+  const std::string name = ToUtf8(file);
+  if (dir.find('\0') != std::string::npos || name.find('\0') != std::string::npos) {
     return Report(LaunchResult::Failed("path holds a NUL character"));
   }
+  if (dir.front() != '/') {
+    // A relative folder is taken from the current one. The started program and
+    // the handler run inside the folder, where the same relative target would
+    // name another file.
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error) {
+      return Report(LaunchResult::Failed("cannot resolve " + dir + ": " + error.message()));
+    }
+    dir = (here / dir).string();
+  }
+  const std::string target = (dir.back() == '/' ? dir : dir + "/") + name;
   struct stat st {};
   if (stat(target.c_str(), &st) != 0) {
     return Report(LaunchResult::Failed("cannot open " + target + ": " + ErrorText(errno)));

@@ -20,13 +20,13 @@ class LinuxLauncher final : public Launcher {
   explicit LinuxLauncher(std::vector<std::string> open_command = {"xdg-open"},
                          std::ostream* log = &std::cerr);
 
-  // The target is directory + '/' + file (an empty directory is the root). A
-  // regular file with execute permission is started as a program in
-  // `directory`; anything else (a document, a folder) goes to the open
-  // command. A program the system cannot execute (a document that merely
-  // carries the execute bit, as on FAT drives) is opened with the handler
-  // instead. An empty file part, or a target that does not exist, starts
-  // nothing.
+  // The target is directory + '/' + file (an empty directory is the root, a
+  // relative one is taken from the current folder). A regular file with
+  // execute permission is started as a program in `directory`; anything else
+  // (a document, a folder) goes to the open command. A program the system
+  // cannot execute (a document that merely carries the execute bit, as on FAT
+  // drives) is opened with the handler instead. An empty file part, or a
+  // target that does not exist, starts nothing.
   LaunchResult Open(const std::u16string& file, const std::u16string& directory) override;
 
   // The two ways of starting, for callers that already know which one they
