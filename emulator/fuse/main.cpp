@@ -354,9 +354,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
 
 int Run(const Options& options) {
   TraceFile trace;
-  if (options.trace_file && !trace.Open(*options.trace_file)) {
-    std::cerr << "vantor-sim: cannot create " << options.trace_file->string() << ": "
-              << std::strerror(errno) << "\n";
+  if (std::string error; options.trace_file && !trace.Open(*options.trace_file, error)) {
+    std::cerr << "vantor-sim: " << error << "\n";
     return 1;
   }
   App app(options, options.trace_file ? &trace : nullptr);

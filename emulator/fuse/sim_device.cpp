@@ -59,28 +59,6 @@ struct SimDevice::OpenFile {
   fuse_pollhandle* poll_handle = nullptr;
 };
 
-// ---- TraceFile ---------------------------------------------------------------
-
-TraceFile::~TraceFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-bool TraceFile::Open(const std::filesystem::path& path) {
-  file_ = std::fopen(path.c_str(), "w");
-  start_ = std::chrono::steady_clock::now();
-  return file_ != nullptr;
-}
-
-void TraceFile::Line(TraceKind kind, std::span<const Byte> bytes) {
-  std::lock_guard lock(mu_);
-  if (file_ == nullptr) return;
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start_;
-  const std::string line = FormatTraceLine(seconds.count(), kind, bytes);
-  std::fputs(line.c_str(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);  // readers follow the file while the simulator runs
-}
-
 // ---- SimDevice ---------------------------------------------------------------
 
 SimDevice::SimDevice(FirmwareVersion version, std::optional<std::filesystem::path> state_file,

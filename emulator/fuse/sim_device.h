@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "device/trace.h"
+#include "platform/linux/trace_file.h"
 #include "firmware/firmware.h"
 
 struct fuse_pollhandle;
@@ -31,21 +32,6 @@ struct fuse_pollhandle;
 namespace vantor::sim {
 
 enum class NodeKind { kCommand, kListener };
-
-// One line per transfer, in the trace format the host side writes too.
-class TraceFile {
- public:
-  TraceFile() = default;
-  ~TraceFile();
-  // Returns false with errno set when the file cannot be created.
-  bool Open(const std::filesystem::path& path);
-  void Line(TraceKind kind, std::span<const Byte> bytes);
-
- private:
-  std::mutex mu_;
-  std::FILE* file_ = nullptr;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 class SimDevice {
  public:

@@ -193,7 +193,7 @@ std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role) {
     case OpenStatus::kOpened:
       return {};
     case OpenStatus::kNotFound:
-      return std::string("no keyboard connected (no ") + RoleName(role) + " found)";
+      return "no keyboard connected";
     case OpenStatus::kPermissionDenied:
       return "permission denied opening " + node.path.string() + " (" + RoleName(role) +
              "): install packaging/udev/" + kUdevRuleName + " into /etc/udev/rules.d/, run " +
