@@ -19,17 +19,36 @@ std::string LastErrorText() {
   return err != 0 ? std::string(std::strerror(err)) : std::string("unknown error");
 }
 
+constexpr std::size_t kMaxFileNameBytes = 255;  // the longest name a Linux folder takes
+constexpr std::size_t kRandomDigits = 12;
+// "." + name + "." + digits + ".tmp"
+constexpr std::size_t kTemporaryExtraBytes = 1 + 1 + kRandomDigits + 4;
+
+// The target's name as far as it fits into a temporary's name, cut before a
+// UTF-8 sequence rather than inside one: a target whose name is near the
+// longest a folder takes must still get a temporary.
+std::string TemporaryStem(const fs::path& target) {
+  std::string name = target.filename().string();
+  constexpr std::size_t kRoom = kMaxFileNameBytes - kTemporaryExtraBytes;
+  if (name.size() <= kRoom) return name;
+  std::size_t cut = kRoom;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  name.resize(cut);
+  return name;
+}
+
 // A name beside `target` that no file holds yet: hidden, and ending in ".tmp"
 // so that no listing of "*.bin" files ever shows it.
 fs::path TemporaryBeside(const fs::path& target) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   static constexpr char kDigits[] = "0123456789abcdef";
   const fs::path folder = target.parent_path();
+  const std::string stem = TemporaryStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
     std::uint64_t bits = random();
-    for (int i = 0; i < 12; ++i, bits >>= 4) suffix.push_back(kDigits[bits & 15]);
-    fs::path candidate = folder / ("." + target.filename().string() + "." + suffix + ".tmp");
+    for (std::size_t i = 0; i < kRandomDigits; ++i, bits >>= 4) suffix.push_back(kDigits[bits & 15]);
+    fs::path candidate = folder / ("." + stem + "." + suffix + ".tmp");
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }

@@ -147,6 +147,59 @@ TEST_F(AtomicFileTest, InterruptedFirstWriteLeavesNoFile) {
   EXPECT_TRUE(Names().empty());
 }
 
+// Notes the name of every temporary it creates.
+class RecordingWriter : public FileWriter {
+ public:
+  WriteResult WriteNew(const fs::path& path,
+                       std::span<const std::span<const Byte>> parts) const override {
+    created.push_back(path.filename().string());
+    return FileWriter::WriteNew(path, parts);
+  }
+  mutable std::vector<std::string> created;
+};
+
+TEST_F(AtomicFileTest, FileNamesOfTheLongestLengthAreWrittenAndReplaced) {
+  // 255 bytes is the longest name a Linux folder takes; the temporary must fit
+  // too, and is cut before a UTF-8 sequence, not inside one.
+  std::string two_byte_letters;
+  for (int i = 0; i < 125; ++i) two_byte_letters += "\xC3\xBC";  // u with diaeresis
+  for (const std::string& name : {std::string(251, 'x') + ".bin", two_byte_letters + ".bin"}) {
+    SCOPED_TRACE(name.size());
+    const fs::path path = dir_ / name;
+    for (const Byte first : {Byte{1}, Byte{2}}) {
+      const RecordingWriter writer;
+      const WriteResult result = WriteFileAtomically(path, {Bytes(20, first)}, writer);
+      ASSERT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(Get(path), Bytes(20, first));
+      EXPECT_EQ(Names(), std::vector<std::string>{name});
+      ASSERT_EQ(writer.created.size(), 1u);
+      const std::string& temporary = writer.created[0];
+      EXPECT_LE(temporary.size(), 255u);
+      // "." + the name's first bytes + ".<12 digits>.tmp"
+      const std::size_t kept = temporary.size() - 18;
+      EXPECT_EQ(temporary.substr(0, 1 + kept), "." + name.substr(0, kept));
+      EXPECT_GE(kept, 236u);
+      // Two-byte letters start at even offsets of the name, so the cut is too.
+      if (name[0] != 'x') {
+        EXPECT_EQ(kept % 2, 0u) << temporary;
+      }
+    }
+    fs::remove(path);
+  }
+}
+
+TEST_F(AtomicFileTest, TargetThatIsAFolderStaysAndTheWriteFails) {
+  const fs::path path = dir_ / "keymap.bin";
+  fs::create_directory(path);
+  Put(path / "inside", Bytes(3, 1));
+  const WriteResult result = WriteFileAtomically(path, {Bytes(8, 0)});
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("keymap.bin"), std::string::npos) << result.error;
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_EQ(Get(path / "inside"), Bytes(3, 1));
+  EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"}) << "temporary left behind";
+}
+
 TEST_F(AtomicFileTest, ReadFillsOnlyAsFarAsTheFileReaches) {
   const fs::path path = dir_ / "short.bin";
   Put(path, Bytes(5, 1));
