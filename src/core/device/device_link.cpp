@@ -107,7 +107,9 @@ IoStatus DeviceLink::ReadBlock(BlockReport& report, std::chrono::milliseconds bo
 IoStatus DeviceLink::Send(Command command, const Params& params) {
   const CommandSpec& spec = Spec(command);
   const IoStatus status = SetFeature(MakeFeatureReport(static_cast<Byte>(command), params));
-  if (status == IoStatus::kOk) Apply(spec.after_set, pacer_);
+  // A transfer that went wrong may still have reached the keyboard, which then
+  // needs its pause before the next command; only a closed handle sent nothing.
+  if (status != IoStatus::kNotOpen) Apply(spec.after_set, pacer_);
   return status;
 }
 
@@ -116,8 +118,8 @@ IoStatus DeviceLink::Query(Command command, const Params& params, FeatureReport&
   if (status != IoStatus::kOk) return status;
   FeatureReport buffer{};
   status = GetFeature(buffer);
+  if (status != IoStatus::kNotOpen) Apply(Spec(command).after_get, pacer_);
   if (status != IoStatus::kOk) return status;
-  Apply(Spec(command).after_get, pacer_);
   answer = buffer;
   return IoStatus::kOk;
 }

@@ -500,6 +500,80 @@ TEST_F(DeviceLinkTest, AReportThatComesLateIsNotTakenForTheNextRun) {
   EXPECT_EQ(image.macro_slots[1], keyboard.macro_slots[1]);
 }
 
+// Wraps a transport and makes chosen feature transfers go wrong.
+class SpoiltFeatureTransport : public Transport {
+ public:
+  explicit SpoiltFeatureTransport(Transport& inner) : inner_(inner) {}
+  IoStatus set_result = IoStatus::kOk;
+  IoStatus get_result = IoStatus::kOk;
+
+  bool CommandOpen() const override { return inner_.CommandOpen(); }
+  bool ListenerOpen() const override { return inner_.ListenerOpen(); }
+  IoStatus SetFeature(std::span<const Byte, kFeatureReportSize> report) override {
+    const IoStatus status = inner_.SetFeature(report);
+    return status == IoStatus::kOk ? set_result : status;
+  }
+  IoStatus GetFeature(std::span<Byte, kFeatureReportSize> report) override {
+    const IoStatus status = inner_.GetFeature(report);
+    return status == IoStatus::kOk ? get_result : status;
+  }
+  IoStatus Write(std::span<const Byte, kBlockReportSize> report) override {
+    return inner_.Write(report);
+  }
+  IoStatus Read(std::span<Byte, kBlockReportSize> report,
+                std::chrono::milliseconds bound) override {
+    return inner_.Read(report, bound);
+  }
+  IoStatus ReadListener(std::span<Byte, kListenerReportSize> report,
+                        std::chrono::milliseconds bound) override {
+    return inner_.ReadListener(report, bound);
+  }
+
+ private:
+  Transport& inner_;
+};
+
+TEST(DeviceLinkPauses, AFeatureTransferThatWentWrongStillGetsItsPause) {
+  using Event = RecordingPacer::Event;
+  const Event p10{false, std::chrono::milliseconds(10)};
+  struct Case {
+    IoStatus set;
+    IoStatus get;
+    std::vector<Event> pauses;
+  };
+  const std::vector<Case> cases = {
+      {IoStatus::kShort, IoStatus::kOk, {p10}},
+      {IoStatus::kTimeout, IoStatus::kOk, {p10}},
+      {IoStatus::kFailed, IoStatus::kOk, {p10}},
+      {IoStatus::kOk, IoStatus::kShort, {p10, p10}},
+      {IoStatus::kOk, IoStatus::kTimeout, {p10, p10}},
+  };
+  for (const Case& c : cases) {
+    sim::Firmware firmware;
+    sim::InProcessTransport inner(firmware);
+    SpoiltFeatureTransport transport(inner);
+    RecordingPacer pacer;
+    DeviceLink link(transport, pacer);
+    transport.set_result = c.set;
+    transport.get_result = c.get;
+    SettingsImage image{};
+    image.report_rate = 0x33;
+    EXPECT_NE(link.GetReportRate(image), IoStatus::kOk);
+    EXPECT_EQ(image.report_rate, 0x33);  // the old value stays
+    EXPECT_EQ(pacer.events(), c.pauses) << ToString(c.set) << " " << ToString(c.get);
+  }
+  // A closed handle sent nothing and waits for nothing.
+  sim::Firmware firmware;
+  sim::InProcessTransport transport(firmware);
+  transport.SetConnected(false);
+  RecordingPacer pacer;
+  DeviceLink link(transport, pacer);
+  SettingsImage image{};
+  EXPECT_EQ(link.SetReportRate(image), IoStatus::kNotOpen);
+  EXPECT_EQ(link.GetReportRate(image), IoStatus::kNotOpen);
+  EXPECT_TRUE(pacer.events().empty());
+}
+
 TEST_F(DeviceLinkTest, FailedGetKeepsTheOldValue) {
   state_.image.game_mode = 0x33;
   FirmwareVersion version{9, 9};
