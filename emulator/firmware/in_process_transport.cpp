@@ -64,11 +64,12 @@ IoStatus InProcessTransport::Read(std::span<Byte, kBlockReportSize> report,
       case ReadFault::kDrop: return IoStatus::kTimeout;  // as if the bound ran out
       case ReadFault::kShort: std::ranges::fill(report, kGarbage); return IoStatus::kShort;
       case ReadFault::kLate:
+      case ReadFault::kFail:
         if (sent) {
           std::lock_guard lock(mu_);
           late_.push_back(*sent);
         }
-        return IoStatus::kTimeout;
+        return *fault == ReadFault::kLate ? IoStatus::kTimeout : IoStatus::kFailed;
     }
   }
   const std::optional<BlockReport> got = firmware_.WaitRead(bound);

@@ -20,6 +20,7 @@ class InProcessTransport : public Transport {
     kDrop,   // the report is lost: the read reports kTimeout at once
     kShort,  // the read reports kShort with garbage in the buffer
     kLate,   // the read reports kTimeout; the report comes with the next read
+    kFail,   // the read reports kFailed; the report comes with the next read
   };
 
   explicit InProcessTransport(Firmware& firmware) : firmware_(firmware) {}

@@ -160,12 +160,18 @@ void DeviceLink::DropLateReports() {
 IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> out) {
   const BlockSpec& spec = Spec(command);
   if (late_reports_possible_) DropLateReports();
+  // Once the announcement may have reached the keyboard, a run that stops
+  // early can leave reports behind that arrive later: the next run drops them.
+  auto abandon = [this](IoStatus status) {
+    late_reports_possible_ = status != IoStatus::kNotOpen;
+    return status;
+  };
   IoStatus status = SetFeature(Announcement(command, index));
-  if (status != IoStatus::kOk) return status;
+  if (status != IoStatus::kOk) return abandon(status);
   Apply(spec.after_announce, pacer_);
   FeatureReport unused{};  // the keyboard's answer to the announcement is not used
   status = GetFeature(unused);
-  if (status == IoStatus::kFailed || status == IoStatus::kNotOpen) return status;
+  if (status == IoStatus::kFailed || status == IoStatus::kNotOpen) return abandon(status);
   Apply(spec.after_get, pacer_);
 
   // Reports land in a scratch buffer; the region changes only when all came
@@ -181,8 +187,7 @@ IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> o
       result = status;
     } else if (status != IoStatus::kOk) {
       // Nothing came in time or the handle failed: stop here.
-      late_reports_possible_ = status == IoStatus::kTimeout;
-      return status;
+      return abandon(status);
     } else {
       const std::size_t begin = std::min(size, k * kBlockDataSize);
       const std::size_t end = std::min(size, begin + kBlockDataSize);

@@ -124,8 +124,8 @@ class DeviceLink {
   // Writes send a private copy of the region taken when the run begins. Reads
   // fill a scratch buffer and copy it into the image only when every report of
   // the run arrived whole; otherwise the region keeps its old bytes. After a
-  // run that stopped for want of a report, the next read run first drops any
-  // report that arrived late.
+  // run that stopped before its last report (a missing report, a failed
+  // transfer), the next read run first drops any report that arrived late.
   // READ_KEY_BITMAP derives win_lock after a complete read.
   IoStatus WriteKeyMatrix(const SettingsImage& image);
   IoStatus ReadKeyMatrix(SettingsImage& image);

@@ -490,14 +490,19 @@ TEST_F(DeviceLinkTest, AReportThatComesLateIsNotTakenForTheNextRun) {
   keyboard.macro_slots[1].fill(1);
   keyboard.macro_slots[2].fill(2);
   firmware_.LoadMemory(keyboard);
-  SettingsImage image{};
-  transport_.FaultRead(1, ReadFault::kLate);  // slot 1's second report comes after the bound
-  EXPECT_EQ(link_.ReadMacro(image, 1), IoStatus::kTimeout);
-  EXPECT_EQ(image.macro_slots[1], SettingsImage{}.macro_slots[1]);
-  EXPECT_EQ(link_.ReadMacro(image, 2), IoStatus::kOk);
-  EXPECT_EQ(image.macro_slots[2], keyboard.macro_slots[2]);
-  EXPECT_EQ(link_.ReadMacro(image, 1), IoStatus::kOk);
-  EXPECT_EQ(image.macro_slots[1], keyboard.macro_slots[1]);
+  // Slot 1's second report comes after the bound, or after a read that failed.
+  const std::vector<std::pair<ReadFault, IoStatus>> cases = {
+      {ReadFault::kLate, IoStatus::kTimeout}, {ReadFault::kFail, IoStatus::kFailed}};
+  for (const auto& [fault, status] : cases) {
+    SettingsImage image{};
+    transport_.FaultRead(transport_.reads() + 1, fault);
+    EXPECT_EQ(link_.ReadMacro(image, 1), status);
+    EXPECT_EQ(image.macro_slots[1], SettingsImage{}.macro_slots[1]);
+    EXPECT_EQ(link_.ReadMacro(image, 2), IoStatus::kOk);
+    EXPECT_EQ(image.macro_slots[2], keyboard.macro_slots[2]);
+    EXPECT_EQ(link_.ReadMacro(image, 1), IoStatus::kOk);
+    EXPECT_EQ(image.macro_slots[1], keyboard.macro_slots[1]);
+  }
 }
 
 // Wraps a transport and makes chosen feature transfers go wrong.
