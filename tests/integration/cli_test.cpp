@@ -1,0 +1,288 @@
+// vantorctl end to end: the real hidraw backend, the device link and the
+// listener thread against the simulated keyboard served through FUSE.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "firmware/firmware.h"
+#include "integration/sim_harness.h"
+#include "keys/catalogue.h"
+#include "keys/key_table.h"
+#include "store/files.h"
+
+namespace vantor {
+namespace {
+
+using simtest::SimKeyboard;
+namespace fs = std::filesystem;
+
+// Feature-report codes that change the keyboard (the sets and the write runs).
+bool IsChange(const std::string& line) {
+  static const char* const kCodes[] = {" SET_FEATURE 00 08 ", " SET_FEATURE 00 01 ",
+                                       " SET_FEATURE 00 04 ", " SET_FEATURE 00 14 ",
+                                       " SET_FEATURE 00 0D ", " SET_FEATURE 00 0E ",
+                                       " SET_FEATURE 00 11 ", " SET_FEATURE 00 12 ",
+                                       " SET_FEATURE 00 13 ", " cmd WRITE "};
+  return std::any_of(std::begin(kCodes), std::end(kCodes),
+                     [&](const char* code) { return line.find(code) != std::string::npos; });
+}
+
+std::vector<std::string> Since(const std::vector<std::string>& lines, std::size_t from) {
+  return {lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end()};
+}
+
+std::vector<std::string> Changes(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), IsChange);
+  return out;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VANTOR_REQUIRE_FUSE();
+    sim_ = std::make_unique<SimKeyboard>();
+    ASSERT_TRUE(sim_->Started()) << sim_->error();
+  }
+  SimKeyboard& sim() { return *sim_; }
+  std::unique_ptr<SimKeyboard> sim_;
+};
+
+TEST_F(Cli, DumpShowsWhatTheKeyboardHolds) {
+  const auto text = sim().Ctl({"dump"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const SettingsImage memory = sim().Memory();
+  const std::string lighting = "Lighting: effect " + std::to_string(memory.lighting.effect);
+  EXPECT_NE(text.out.find(lighting), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("brightness " + std::to_string(memory.lighting.brightness)),
+            std::string::npos);
+  EXPECT_NE(text.out.find("firmware 1.1"), std::string::npos);
+  EXPECT_NE(text.out.find("Esc"), std::string::npos);
+
+  const auto json = sim().Ctl({"dump", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::size_t keys = 0;
+  for (std::size_t at = 0; (at = json.out.find("{\"index\": ", at)) != std::string::npos; ++at) {
+    ++keys;
+  }
+  EXPECT_EQ(keys, kKeyCount);
+  EXPECT_NE(json.out.find("\"effect_name\": "), std::string::npos);
+  EXPECT_EQ(json.out.front(), '{');
+}
+
+TEST_F(Cli, SetChangesTheKeyboardsMemory) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const SettingsImage&)> holds;
+  };
+  const Case cases[] = {
+      {{"set", "lighting", "--effect", "3", "--speed", "7", "--brightness", "20", "--direction", "2"},
+       [](const SettingsImage& m) {
+         return m.lighting == Lighting{3, 7, 20, 8, 2};  // choosing Wave sets colour 8
+       }},
+      {{"set", "lighting", "--effect", "1", "--colour", "4"},
+       [](const SettingsImage& m) { return m.lighting.effect == 1 && m.lighting.colour == 4; }},
+      {{"set", "report-rate", "2"}, [](const SettingsImage& m) { return m.report_rate == 2; }},
+      {{"set", "response-time", "6"}, [](const SettingsImage& m) { return m.response_time == 3; }},
+      {{"set", "game-mode", "off"}, [](const SettingsImage& m) { return m.game_mode == 0; }},
+      {{"set", "win-lock", "on"}, [](const SettingsImage& m) { return (m.key_bitmap[0] & 0x02) == 0; }},
+      {{"set", "win-lock", "off"}, [](const SettingsImage& m) { return (m.key_bitmap[0] & 0x02) != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const auto result = sim().Ctl(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(c.holds(sim().Memory()));
+  }
+}
+
+TEST_F(Cli, BadValuesAreRefusedBeforeAnythingIsSent) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"set", "report-rate", "4"},
+      {"set", "response-time", "7"},
+      {"set", "response-time", "22"},
+      {"set", "lighting", "--brightness", "51"},
+      {"set", "lighting", "--effect", "7"},
+      {"set", "lighting", "--speed"},
+      {"set", "lighting"},
+      {"set", "game-mode", "maybe"},
+      {"set", "volume", "3"},
+      {"apply"},
+      {"frobnicate"},
+  };
+  const std::size_t before = sim().TraceLines().size();
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const auto result = sim().Ctl(args);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+  EXPECT_EQ(sim().TraceLines().size(), before);
+  for (const char* command : {"list", "dump", "apply", "set", "backup", "reset"}) {
+    const auto help = sim().Ctl({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: vantorctl"), std::string::npos) << command;
+  }
+}
+
+TEST_F(Cli, ApplySendsOnlyWhatDiffers) {
+  const fs::path file = sim().scratch() / "profile.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+  image.macro_slots[7][100] ^= 0x5A;
+  image.lighting.brightness = 33;
+  ASSERT_TRUE(WriteConfigurationFile(DataDir(sim().scratch()), file, image, table));
+
+  std::size_t from = sim().TraceLines().size();
+  auto result = sim().Ctl({"apply", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto sent = Changes(Since(sim().TraceLines(), from));
+  ASSERT_EQ(sent.size(), 6u) << ::testing::PrintToString(sent);
+  EXPECT_NE(sent[0].find("SET_FEATURE 00 08 01 "), std::string::npos);           // phase 1
+  EXPECT_NE(sent[1].find("SET_FEATURE 00 11 00 07 03 00 00 00 E4"), std::string::npos);  // slot 7
+  EXPECT_NE(sent[2].find(" WRITE "), std::string::npos);
+  EXPECT_NE(sent[4].find(" WRITE "), std::string::npos);
+  EXPECT_NE(sent[5].find("SET_FEATURE 00 08 02 "), std::string::npos);           // phase 2
+  const SettingsImage memory = sim().Memory();
+  EXPECT_EQ(memory.macro_slots[7], image.macro_slots[7]);
+  EXPECT_EQ(memory.lighting.brightness, 33);
+
+  // The keyboard now holds the file: a second apply sends nothing.
+  from = sim().TraceLines().size();
+  result = sim().Ctl({"apply", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(Changes(Since(sim().TraceLines(), from)).empty());
+}
+
+TEST_F(Cli, ApplyRefusesAFileThatIsNotASettingsImage) {
+  const fs::path file = sim().scratch() / "short.bin";
+  std::ofstream(file, std::ios::binary) << std::string(100, 'x');
+  const std::size_t before = sim().TraceLines().size();
+  const auto result = sim().Ctl({"apply", file.string()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("10056"), std::string::npos) << result.err;
+  EXPECT_EQ(sim().TraceLines().size(), before);
+  EXPECT_EQ(sim().Ctl({"apply", (sim().scratch() / "missing.bin").string()}).status, 2);
+}
+
+TEST_F(Cli, BackupRoundTrip) {
+  const fs::path file = sim().scratch() / "keymap.bin";
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--brightness", "12"}).status, 0);
+  const SettingsImage before = sim().Memory();
+  auto result = sim().Ctl({"backup", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::file_size(file), kConfigurationFileSize);
+  SettingsImage saved{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, saved, table));
+  EXPECT_EQ(sim::TravellingFields(saved), before);
+  EXPECT_EQ(table.records[0].vk, DefaultVirtualKey(0));
+
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--brightness", "40"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"apply", file.string()}).status, 0);
+  EXPECT_EQ(sim().Memory(), before);
+
+  // A folder that does not exist: an error, and nothing left behind.
+  result = sim().Ctl({"backup", (sim().scratch() / "no/such/dir/k.bin").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(result.err.empty());
+}
+
+TEST_F(Cli, ResetRestoresFactorySettings) {
+  const fs::path file = sim().scratch() / "profile.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+  image.macro_slots[3].fill(0x11);
+  image.key_colour_tables[2].fill(0x22);
+  image.lighting.brightness = 1;
+  ASSERT_TRUE(WriteConfigurationFile(DataDir(sim().scratch()), file, image, table));
+  ASSERT_EQ(sim().Ctl({"apply", file.string()}).status, 0);
+  ASSERT_NE(sim().Memory(), sim::TravellingFields(sim::FactoryDefaults()));
+
+  const auto result = sim().Ctl({"reset"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  SettingsImage expected = sim::TravellingFields(sim::FactoryDefaults());
+  SettingsImage memory = sim().Memory();
+  expected.game_mode = memory.game_mode;  // the reset ends with SET_GAME_MODE 1
+  EXPECT_EQ(memory, expected);
+}
+
+TEST_F(Cli, SilentKeyboardFailsWithoutLosingTheChange) {
+  sim().Control("silent on");
+  auto result = sim().Ctl({"set", "report-rate", "1"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("did not confirm"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  sim().Control("silent off");
+  result = sim().Ctl({"set", "report-rate", "1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sim().Memory().report_rate, 1);
+}
+
+TEST_F(Cli, SlowAcknowledgementsStillSucceed) {
+  sim().Control("ack-delay 300");
+  const auto result = sim().Ctl({"set", "response-time", "10"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sim().Memory().response_time, 5);
+}
+
+TEST_F(Cli, UnpluggedKeyboard) {
+  sim().Control("unplug");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump"}, {"list"}, {"set", "report-rate", "1"}, {"reset"}}) {
+    const auto result = sim().Ctl(args);
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_EQ(result.err, "vantorctl: no keyboard connected\n") << args[0];
+  }
+  sim().Control("plug");
+  EXPECT_EQ(sim().Ctl({"dump"}).status, 0);
+}
+
+TEST_F(Cli, HostTraceHasTheSameFormat) {
+  const fs::path trace = sim().scratch() / "host.trace";
+  ASSERT_EQ(sim().Ctl({"--trace", trace.string(), "set", "report-rate", "3"}).status, 0);
+  std::ifstream in(trace);
+  std::size_t lines = 0;
+  bool saw_ack = false;
+  for (std::string line; std::getline(in, line); ++lines) {
+    // <seconds with 6 decimals> <cmd|lis> <KIND> <XX XX ...>
+    std::istringstream fields(line);
+    std::string seconds, handle, kind, byte;
+    fields >> seconds >> handle >> kind;
+    ASSERT_EQ(seconds.size() - seconds.find('.'), 7u) << line;
+    ASSERT_TRUE(handle == "cmd" || handle == "lis") << line;
+    while (fields >> byte) ASSERT_EQ(byte.size(), 2u) << line;
+    if (line.find("lis INPUT 04 04 00 00") != std::string::npos) saw_ack = true;
+  }
+  EXPECT_GT(lines, 100u);
+  EXPECT_TRUE(saw_ack);
+}
+
+TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {
+  VANTOR_REQUIRE_FUSE();
+  char templ[] = "/tmp/vantor-state-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const fs::path state = fs::path(templ) / "flash.bin";
+  {
+    SimKeyboard sim({"--state", state.string()});
+    ASSERT_TRUE(sim.Started()) << sim.error();
+    ASSERT_EQ(sim.Ctl({"set", "lighting", "--brightness", "9"}).status, 0);
+    EXPECT_TRUE(sim.Stop());
+    EXPECT_EQ(fs::file_size(state), kSettingsImageSize);
+    ASSERT_TRUE(sim.Restart({"--state", state.string()})) << sim.error();
+    EXPECT_EQ(sim.Memory().lighting.brightness, 9);
+  }
+  std::ofstream(state, std::ios::binary | std::ios::trunc) << "short";
+  SimKeyboard bad({"--state", state.string()});
+  EXPECT_FALSE(bad.Started());
+  EXPECT_NE(bad.error().find("not a settings image"), std::string::npos) << bad.error();
+  EXPECT_EQ(fs::file_size(state), 5u);  // left as it was
+  fs::remove_all(templ);
+}
+
+}  // namespace
+}  // namespace vantor
