@@ -259,6 +259,14 @@ ProfileOutcome ProfileFolder::Rename(std::size_t index, std::u16string_view text
   };
 
   if (index >= names_.size()) return fail("no profile at list index " + std::to_string(index));
+  const auto unchanged = [&] {
+    Refresh();
+    Wait(300);
+    return outcome;
+  };
+  // The editor closed without a change: the file stays, also when its name
+  // holds more than the list shows ("x.bin.bin" is listed as "x").
+  if (text == names_[index]) return unchanged();
   const fs::path old_path = paths_[index];
   const std::optional<std::string> file_name = ProfileFileName(text);
   if (!file_name) return fail("\"" + ToUtf8(text) + "\" cannot name a profile file");
@@ -266,9 +274,7 @@ ProfileOutcome ProfileFolder::Rename(std::size_t index, std::u16string_view text
 
   // The old name itself, another profile's name, or any other file: no file changes.
   if (std::find(paths_.begin(), paths_.end(), new_path) != paths_.end() || Exists(new_path)) {
-    Refresh();
-    Wait(300);
-    return outcome;
+    return unchanged();
   }
 
   std::error_code ec;

@@ -369,6 +369,23 @@ TEST_F(ProfilesTest, RenameToAnExistingNameChangesNoFile) {
   }
 }
 
+TEST_F(ProfilesTest, RenameToTheNameShownChangesNoFile) {
+  // Closing the in-place editor without a change reports the same text; a file
+  // listed under a shorter name ("x.bin.bin" shows as "x") stays where it is.
+  MakeProfiles({"x.bin", "y"});
+  const auto before = FilesInFolder();
+  for (const std::size_t index : {0u, 1u}) {
+    std::vector<std::chrono::milliseconds> pauses;
+    ProfileFolder profiles{DataDir(root_), [&](std::chrono::milliseconds ms) { pauses.push_back(ms); }};
+    const std::u16string shown = profiles.Names()[index];
+    SCOPED_TRACE(ToUtf8(shown));
+    const ProfileOutcome outcome = profiles.Rename(index, shown);
+    EXPECT_FALSE(outcome.message);
+    EXPECT_EQ(FilesInFolder(), before);
+    EXPECT_THAT(pauses, ElementsAre(std::chrono::milliseconds(300)));
+  }
+}
+
 TEST_F(ProfilesTest, RenameRefusesNamesThatLeaveTheFolderOrCannotBeListed) {
   MakeProfiles({"keep", "other"});
   const auto content = Get(folder_ / "keep.bin");
