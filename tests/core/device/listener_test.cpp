@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "device/commands.h"
+#include "device/device_link.h"
 #include "device/pacer.h"
 #include "firmware/firmware.h"
 #include "firmware/in_process_transport.h"
@@ -78,17 +80,21 @@ class ScriptedListenerTransport : public Transport {
   }
   IoStatus ReadListener(std::span<Byte, kListenerReportSize> report,
                         std::chrono::milliseconds bound) override {
+    if (bound != kListenerBound) wrong_bound_.store(true);
     std::unique_lock lock(mu_);
     if (!cv_.wait_for(lock, bound, [&] { return !reports_.empty(); })) return IoStatus::kTimeout;
     std::ranges::copy(reports_.front(), report.begin());
     reports_.pop_front();
     return IoStatus::kOk;
   }
+  // True when a read was asked to wait anything but the listener's bound.
+  bool wrong_bound() const { return wrong_bound_.load(); }
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<ListenerReport> reports_;
+  std::atomic<bool> wrong_bound_{false};
 };
 
 TEST(ListenerClassify, KindFourIsAlwaysAnAcknowledgement) {
@@ -142,6 +148,10 @@ TEST(ListenerThread, SortsReportsIntoAcknowledgementsAndKeys) {
   listener.Stop();
   EXPECT_FALSE(listener.Running());
   EXPECT_EQ(listener.reports_read(), 6u);
+  EXPECT_FALSE(transport.wrong_bound());
+  // Joined: the pacer is ours again. Nothing failed, so the only pause is the exit's.
+  EXPECT_EQ(pacer.events(),
+            (std::vector<RecordingPacer::Event>{{false, kListenerExitPause}}));
 }
 
 TEST(ListenerThread, HearsTheSimulatedKeyboard) {
@@ -187,6 +197,35 @@ TEST(ListenerThread, FailingReadsAreRetriedAfterOneBoundUntilStopped) {
   for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_EQ(events[i].ms, kListenerBound);
   EXPECT_EQ(events.back().ms, kListenerExitPause);
   EXPECT_FALSE(ack.IsSet());
+}
+
+// The link and the listener on their own threads, as the program runs them:
+// the acknowledgements the listener hears release the synchronisation's waits,
+// and a program key pressed meanwhile reaches the receiver without holding
+// them up.
+TEST(ListenerThread, ReleasesTheWaitsOfASynchronisation) {
+  sim::Firmware firmware;
+  sim::InProcessTransport transport(firmware);
+  SleepingPacer link_pacer;
+  DeviceLink link(transport, link_pacer);
+  KeyInbox inbox;
+  SleepingPacer listener_pacer;
+  Listener listener(transport, link.ack(), inbox.Poster(), listener_pacer);
+  listener.Start();
+
+  ConfigState state;
+  FirmwareVersion version;
+  ASSERT_TRUE(link.StartupReadBack(state, version).ok);
+  state.image.game_mode ^= 1;
+  state.image.macro_slots[7][100] ^= 1;
+  state.image.win_lock = 1;
+  firmware.Press(0x5B);
+  const Status status = link.Synchronise(state);
+  EXPECT_TRUE(status.ok) << status.error;
+  EXPECT_EQ(state.device_copy, state.image);
+  EXPECT_EQ(firmware.Memory(), sim::TravellingFields(state.image));
+  EXPECT_EQ(inbox.WaitFor(0x5B), std::vector<Byte>{0x5B});
+  listener.Stop();
 }
 
 TEST(ListenerThread, StopLeavesWithinOneBoundAndCanStartAgain) {
