@@ -412,6 +412,13 @@ TEST_F(ProfilesTest, RenameRefusesNamesThatLeaveTheFolderOrCannotBeListed) {
   ProfileFolder profiles{DataDir(root_)};
   EXPECT_EQ(profiles.Rename(0, longest).error, "");
   EXPECT_EQ(Get(folder_ / (ToUtf8(longest) + ".bin")), content);
+  // A profile of the longest name can be saved into like any other.
+  ASSERT_THAT(profiles.Names(), ElementsAre(u"other", longest));
+  profiles.Select(1);
+  EditWorkingConfiguration(4);
+  EXPECT_EQ(profiles.Save(state_->image, state_->key_table, std::nullopt).error, "");
+  EXPECT_EQ(Get(folder_ / (ToUtf8(longest) + ".bin")), WorkingConfiguration());
+  EXPECT_THAT(FilesInFolder(), ElementsAre("other.bin", ToUtf8(longest) + ".bin"));
 }
 
 TEST_F(ProfilesTest, RenameOfAnItemThatIsNotListedFails) {
