@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,36 @@ TEST_F(MacroManagerTest, NamesTypedInTheListReachTheTable) {
   EXPECT_EQ(manager.working_table()[0].Name(), std::u16string(254, u'n'));
 }
 
+TEST_F(MacroManagerTest, DeletedMacroLeavesTheLastSlotAsItWas) {
+  Open({Record(u"one", {0x01, kUsageA}, 1), Record(u"two", {0x01, kUsageB}, 2),
+        Record(u"three", {0x81, kUsageA}, 3)});
+  SettingsImage image{};
+  CopyMacrosToSlots(manager.working_table(), image);
+  const auto old_last = image.macro_slots[2];
+
+  manager.DeleteMacro(true);
+  CopyMacrosToSlots(manager.Ok(), image);
+  EXPECT_EQ(image.macro_slots[0][1], 2);
+  EXPECT_EQ(image.macro_slots[0][3], kUsageB);
+  EXPECT_EQ(image.macro_slots[1][1], 3);
+  EXPECT_EQ(image.macro_slots[1][2], 0x81);
+  EXPECT_EQ(image.macro_slots[2], old_last);
+}
+
+TEST_F(MacroManagerTest, TraceLines) {
+  std::vector<std::string> trace;
+  manager.SetLog([&](std::string_view line) { trace.emplace_back(line); });
+  MacroRecord timed = Record(u"timed");
+  timed.delay_flag = 1;
+  Open({Record(u"plain"), timed});
+  manager.SelectMacro(1);
+  manager.SelectMacro(0);
+  manager.ToggleRecording();
+  Key(kVkA, false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Has  delay time\n", "Has No delay time\n",
+                                             "Enter into InsertMacroToList Routine\n"}));
+}
+
 // ---------------------------------------------------------------------------
 // Recording
 
@@ -496,6 +527,30 @@ TEST_F(MacroManagerTest, InsertBeforePutsOneKeystrokeThereAndEnds) {
   EXPECT_EQ(manager.lines().size(), 5u);
 }
 
+TEST_F(MacroManagerTest, InsertBeforeGoesBeforeTheWholeStep) {
+  struct Case {
+    int selected;
+    int insertion;
+    std::vector<std::u16string> lines;
+  };
+  // Lines: 0 "A  dn"  1 "A  up"  2 "300 ms"  3 "B  dn"
+  const Case cases[] = {
+      {0, 0, {u"B  dn", u"B  up", u"A  dn", u"A  up", u"300 ms", u"B  dn"}},
+      {1, 1, {u"A  dn", u"B  dn", u"B  up", u"A  up", u"300 ms", u"B  dn"}},
+      {2, 2, {u"A  dn", u"A  up", u"B  dn", u"B  up", u"300 ms", u"B  dn"}},
+      {3, 2, {u"A  dn", u"A  up", u"B  dn", u"B  up", u"300 ms", u"B  dn"}},
+  };
+  for (const Case& c : cases) {
+    Open({Record(u"one", {0x01, kUsageA, 0x81, kUsageA, 0x7F, kUsageB, 0x01, 0x2C})});
+    manager.SelectLine(c.selected);
+    ASSERT_EQ(manager.InsertBefore(), std::nullopt) << c.selected;
+    EXPECT_EQ(manager.insertion_line(), c.insertion) << c.selected;
+    Stroke(kVkB);
+    EXPECT_EQ(Lines(), c.lines) << c.selected;
+    EXPECT_EQ(manager.write_position(), 12u) << c.selected;
+  }
+}
+
 TEST_F(MacroManagerTest, InsertAfterGoesBehindTheWholeStep) {
   struct Case {
     int selected;
@@ -595,6 +650,29 @@ TEST_F(MacroManagerTest, MouseCommandsPickButtonAndAction) {
   Open({Record(u"empty")});
   EXPECT_EQ(manager.RunCommand(MacroCommand::kRightClick), std::nullopt);  // no step line
   EXPECT_TRUE(manager.lines().empty());
+}
+
+TEST_F(MacroManagerTest, ClickOfEachButtonIsAPressAndARelease) {
+  struct Case {
+    MacroCommand command;
+    Byte code;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {MacroCommand::kLeftClick, kMouseLeft, u"MsLB"},
+      {MacroCommand::kRightClick, kMouseRight, u"MsRB"},
+      {MacroCommand::kMiddleClick, kMouseMiddle, u"MsMB"},
+  };
+  for (const Case& c : cases) {
+    Open({Record(u"one", {0x01, kUsageA})});
+    manager.SelectLine(0);
+    ASSERT_EQ(manager.RunCommand(c.command), std::nullopt) << static_cast<int>(c.command);
+    EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"A  dn", c.name + u" dn", c.name + u" up"}));
+    EXPECT_EQ(Head(Selected().device_steps, 8),
+              (std::vector<Byte>{0x01, kUsageA, 0x01, c.code, 0x81, c.code, 0, 0}));
+    EXPECT_EQ(Head(Selected().display_steps, 6),
+              (std::vector<Byte>{0x01, kVkA, 0x01, c.code, 0x81, c.code}));
+  }
 }
 
 TEST_F(MacroManagerTest, InsertDelay) {
@@ -754,6 +832,118 @@ TEST_F(MacroManagerTest, RecordingStopsAtTheEndOfTheArea) {
   counter.AdvanceMs(50);
   Key(kVkShift, true);  // a short release still fits
   EXPECT_EQ(manager.write_position(), 190u);
+}
+
+// Any sequence of commands keeps the manager consistent: the list shows exactly
+// the work areas, the selected record holds them, nothing lies after the last
+// step, the first step carries no delay, the hook is held only while recording
+// or inserting, and a refusal for want of room changes nothing.
+TEST_F(MacroManagerTest, RandomCommandSequencesKeepTheMacroConsistent) {
+  std::mt19937 rng(5150);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int keys[] = {kVkA, kVkB, kVkShift, 0x0D, 0x07};
+  const MacroCommand mouse[] = {MacroCommand::kLeftDown, MacroCommand::kRightUp,
+                                MacroCommand::kMiddleClick};
+  for (int round = 0; round < 300; ++round) {
+    // Start from a macro of 0..95 short steps, so that full areas are reached.
+    Open({Record(u"one", ShortSteps(static_cast<std::size_t>(pick(96)))), Record(u"two")});
+    std::string trace;
+    for (int op = 0; op < 300; ++op) {
+      const int lines = static_cast<int>(manager.lines().size());
+      const WorkAreas before = manager.work_areas();
+      MacroOutcome outcome;
+      const int kind = pick(20);
+      trace += std::to_string(kind) + ' ';
+      switch (kind) {
+        case 0:
+          if (pick(4) == 0) manager.NewMacro();
+          break;
+        case 1:
+          if (pick(30) == 0) manager.DeleteMacro(true);
+          break;
+        case 2:
+          if (pick(5) == 0) manager.SelectMacro(pick(4));
+          break;
+        case 3:
+          if (pick(6) == 0 || !manager.recording()) outcome = manager.ToggleRecording();
+          break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+          counter.AdvanceTicks(pick(3) ? pick(2'000'000) : pick(20'000));
+          outcome = manager.HookKey(keys[pick(5)], pick(2) == 1);
+          break;
+        case 8:
+          manager.SelectLine(lines ? pick(lines) : -1);
+          break;
+        case 9:
+          outcome = manager.InsertBefore();
+          break;
+        case 10:
+          outcome = manager.InsertAfter();
+          break;
+        case 11:
+          outcome = manager.RunCommand(mouse[pick(3)]);
+          break;
+        case 12:
+          outcome = manager.InsertDelay();
+          break;
+        case 13:
+          outcome = manager.EditDelay(lines ? pick(lines) : 0, pick(1000));
+          break;
+        case 14:
+          if (pick(6) == 0) outcome = manager.DeleteStep();
+          break;
+        case 15:
+          manager.ToggleRecordDelay();
+          break;
+        case 16:
+          manager.ToggleLoop();
+          break;
+        case 17:
+          if (pick(10) == 0) manager.StopRecording();
+          break;
+        case 18:
+          manager.SelectLine(lines - 1);
+          break;
+        case 19:
+          manager.SyncNames();
+          break;
+      }
+      SCOPED_TRACE(trace);
+      const WorkAreas& areas = manager.work_areas();
+      if (outcome == kFull) {
+        ASSERT_EQ(areas, before);
+      }
+      const StepWalk walk(areas);
+      ASSERT_EQ(manager.lines(), StepLines(walk));
+      ASSERT_EQ(manager.write_position(), walk.end());
+      ASSERT_LT(manager.selected_line(), static_cast<int>(manager.lines().size()));
+      for (std::size_t i = walk.end(); i < kStepAreaSize; ++i) {
+        ASSERT_EQ(areas.device[i], 0);
+        ASSERT_EQ(areas.display[i], 0);
+      }
+      for (const Step& step : walk.steps()) {
+        ASSERT_EQ(areas.device[step.pos], areas.display[step.pos]);
+        ASSERT_EQ(UsageOf(step.display_code), step.device_code);
+        ASSERT_LE(step.delay, kMaxDelay);
+      }
+      if (!walk.steps().empty()) {
+        ASSERT_EQ(walk.steps().front().delay, kNoDelay);
+      }
+      ASSERT_EQ(hook.installed, manager.hook_active());
+      if (!manager.recording() && !manager.insert_mode()) {
+        ASSERT_FALSE(manager.hook_active());
+      }
+      if (manager.selected_macro() >= 0) {
+        ASSERT_EQ(AreasOf(Selected()), areas);
+      } else {
+        ASSERT_TRUE(manager.lines().empty());
+      }
+      ASSERT_EQ(MacroNames(manager.working_table()), manager.names());
+    }
+  }
 }
 
 TEST_F(MacroManagerTest, StepMenuListsEveryCommand) {
