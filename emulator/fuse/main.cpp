@@ -175,8 +175,7 @@ int Open(const char* path, fuse_file_info* fi) {
     case Special::kListenerNode: {
       const NodeKind kind =
           entry->special == Special::kCommandNode ? NodeKind::kCommand : NodeKind::kListener;
-      if (int rc = app.device.Open(kind, (fi->flags & O_NONBLOCK) != 0, &handle->device_file);
-          rc < 0) {
+      if (int rc = app.device.Open(kind, &handle->device_file); rc < 0) {
         return rc;
       }
       // Every read is a report, not a place in a file.
@@ -219,7 +218,9 @@ int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* f
     case Special::kCommandNode:
     case Special::kListenerNode: {
       fuse* self = fuse_get_context()->fuse;
-      return app.device.Read(handle->device_file, buffer, size, [self] {
+      // The flags of this read: O_NONBLOCK may have been set after the open.
+      return app.device.Read(handle->device_file, (fi->flags & O_NONBLOCK) != 0, buffer, size,
+                             [self] {
         return fuse_interrupted() != 0 || fuse_session_exited(fuse_get_session(self)) != 0;
       });
     }

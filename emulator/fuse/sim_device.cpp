@@ -54,7 +54,6 @@ std::optional<unsigned long> ParseNumber(std::string_view text) {
 struct SimDevice::OpenFile {
   NodeKind kind;
   std::uint64_t generation;
-  bool nonblocking;
   std::deque<std::vector<Byte>> queue;  // what each read returns, oldest first
   fuse_pollhandle* poll_handle = nullptr;
 };
@@ -132,10 +131,10 @@ bool SimDevice::Plugged() const {
   return plugged_;
 }
 
-int SimDevice::Open(NodeKind kind, bool nonblocking, OpenFile** file) {
+int SimDevice::Open(NodeKind kind, OpenFile** file) {
   std::lock_guard lock(mu_);
   if (!plugged_) return -ENODEV;
-  auto* opened = new OpenFile{kind, generation_, nonblocking, {}, nullptr};
+  auto* opened = new OpenFile{kind, generation_, {}, nullptr};
   open_files_.push_back(opened);
   *file = opened;
   return 0;
@@ -148,12 +147,13 @@ void SimDevice::Release(OpenFile* file) {
   delete file;
 }
 
-int SimDevice::Read(OpenFile* file, char* buffer, std::size_t size, const Abandoned& abandoned) {
+int SimDevice::Read(OpenFile* file, bool nonblocking, char* buffer, std::size_t size,
+                    const Abandoned& abandoned) {
   std::unique_lock lock(mu_);
   for (;;) {
     if (file->generation != generation_ || !plugged_) return -EIO;  // the keyboard went away
     if (!file->queue.empty()) break;
-    if (file->nonblocking) return -EAGAIN;
+    if (nonblocking) return -EAGAIN;
     if (abandoned && abandoned()) return -EINTR;
     readable_.wait_for(lock, kBlockingReadSlice);
   }

@@ -55,9 +55,10 @@ class SimDevice {
   bool Plugged() const;
 
   // ---- Device nodes (results are 0/byte counts, or -errno) -----------------
-  int Open(NodeKind kind, bool nonblocking, OpenFile** file);
+  int Open(NodeKind kind, OpenFile** file);
   void Release(OpenFile* file);
-  int Read(OpenFile* file, char* buffer, std::size_t size, const Abandoned& abandoned);
+  int Read(OpenFile* file, bool nonblocking, char* buffer, std::size_t size,
+           const Abandoned& abandoned);
   int Write(OpenFile* file, const char* data, std::size_t size);
   int Ioctl(OpenFile* file, unsigned int command, void* data);
   // The poll mask; keeps `handle` (when given) to notify when a report arrives.

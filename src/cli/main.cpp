@@ -18,6 +18,7 @@
 #include "cli/report.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/sysroot.h"
+#include "platform/linux/timer_slack.h"
 #include "store/files.h"
 
 namespace vantor::cli {
@@ -384,4 +385,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace vantor::cli
 
-int main(int argc, char** argv) { return vantor::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  vantor::hidraw::TightenTimerSlack();
+  return vantor::cli::Main(argc, argv);
+}

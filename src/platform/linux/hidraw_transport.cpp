@@ -1,5 +1,6 @@
 #include "platform/linux/hidraw_transport.h"
 
+#include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -61,7 +62,12 @@ HidrawTransport::HidrawTransport(UniqueFd command, std::filesystem::path command
     : command_(std::move(command)),
       command_path_(std::move(command_path)),
       listener_(std::move(listener)),
-      listener_path_(std::move(listener_path)) {}
+      listener_path_(std::move(listener_path)) {
+  if (command_.valid()) {
+    const int flags = ::fcntl(command_.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(command_.get(), F_SETFL, flags | O_NONBLOCK);
+  }
+}
 
 void HidrawTransport::Close() {
   command_.Reset();
@@ -126,19 +132,30 @@ IoStatus HidrawTransport::Write(std::span<const Byte, kBlockReportSize> report) 
 IoStatus HidrawTransport::Read(std::span<Byte, kBlockReportSize> report,
                                std::chrono::milliseconds bound) {
   if (!command_.valid()) return IoStatus::kNotOpen;
-  int errnum = 0;
-  switch (WaitReadable(command_.get(), Clock::now() + bound, errnum)) {
-    case WaitResult::kReadable: break;
-    case WaitResult::kTimeout:
-      command_error_ = "read " + command_path_.string() + ": no report in time";
-      return IoStatus::kTimeout;
-    case WaitResult::kError: return Fail(command_error_, command_path_, "read", errnum);
-  }
   // The command interface has no report IDs, so a read returns the 64 data
   // bytes alone: they go after a 0 byte, in the 65-byte layout callers expect.
+  // The node is non-blocking: a report that is already there is taken at
+  // once, and only an empty queue costs a poll().
   std::array<Byte, kMaxReport> data;
-  const ssize_t n = ReadRetrying(command_.get(), data.data(), data.size());
-  if (n < 0) return Fail(command_error_, command_path_, "read", errno);
+  ssize_t n = ReadRetrying(command_.get(), data.data(), data.size());
+  if (n < 0 && errno == EAGAIN) {
+    int errnum = 0;
+    switch (WaitReadable(command_.get(), Clock::now() + bound, errnum)) {
+      case WaitResult::kReadable: break;
+      case WaitResult::kTimeout:
+        command_error_ = "read " + command_path_.string() + ": no report in time";
+        return IoStatus::kTimeout;
+      case WaitResult::kError: return Fail(command_error_, command_path_, "read", errnum);
+    }
+    n = ReadRetrying(command_.get(), data.data(), data.size());
+  }
+  if (n < 0) {
+    if (errno == EAGAIN) {
+      command_error_ = "read " + command_path_.string() + ": no report in time";
+      return IoStatus::kTimeout;
+    }
+    return Fail(command_error_, command_path_, "read", errno);
+  }
   if (static_cast<std::size_t>(n) != kMaxReport) {
     command_error_ = "read " + command_path_.string() + ": short report (" + std::to_string(n) +
                      " bytes)";
