@@ -365,7 +365,8 @@ int Run(const Options& options) {
     return 1;
   }
 
-  std::string mount_options = "fsname=vantor-sim,subtype=vantor-sim,default_permissions";
+  // auto_unmount: a simulator that dies without unmounting leaves no dead mount behind.
+  std::string mount_options = "fsname=vantor-sim,subtype=vantor-sim,default_permissions,auto_unmount";
   if (options.allow_other) mount_options += ",allow_other";
   fuse_args args = FUSE_ARGS_INIT(0, nullptr);
   fuse_opt_add_arg(&args, "vantor-sim");

@@ -72,7 +72,9 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string KeyName(int key) {
-  return Trimmed(ToUtf8(NameOf(KeyLayoutTable()[static_cast<std::size_t>(key)].vk)));
+  if (key == kKeyFn) return "Fn";  // it has no virtual key of its own
+  std::string name = Trimmed(ToUtf8(NameOf(KeyLayoutTable()[static_cast<std::size_t>(key)].vk)));
+  return name.empty() ? "-" : name;
 }
 
 std::string Version(const DeviceDescription& device) {
