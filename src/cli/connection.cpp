@@ -5,7 +5,8 @@
 namespace vantor::cli {
 
 std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& sysroot,
-                                             TraceFile* trace, std::string& error) {
+                                             TraceFile* trace, Listening listening,
+                                             std::string& error) {
   using hidraw::NodeRole;
   using hidraw::OpenStatus;
   const auto nodes = hidraw::ListHidrawNodes(sysroot);
@@ -17,7 +18,7 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& sysroo
   // Without the listener no acknowledgement would arrive: every change would
   // fail after its wait, so say why now.
   hidraw::OpenedNode listener = hidraw::OpenFirst(nodes, NodeRole::kListener);
-  if (listener.status != OpenStatus::kOpened) {
+  if (listener.status != OpenStatus::kOpened && listening == Listening::kRequired) {
     error = hidraw::DescribeOpenFailure(listener, NodeRole::kListener);
     return nullptr;
   }
@@ -34,7 +35,7 @@ Connection::Connection(hidraw::HidrawTransport transport, TraceFile* trace)
     link_.SetTrace(trace->Hook());
     listener_.SetTrace(trace->Hook());
   }
-  listener_.Start();
+  if (transport_.ListenerOpen()) listener_.Start();
 }
 
 Connection::~Connection() { listener_.Stop(); }

@@ -20,9 +20,12 @@ class Connection {
  public:
   // Finds and opens the keyboard under `sysroot`. On failure `error` holds one
   // line for the user (no keyboard, permission denied with the node, ...).
-  // `trace` (may be null) receives every transfer of both handles.
+  // `trace` (may be null) receives every transfer of both handles. Commands
+  // that change settings need the listener (the keyboard confirms through
+  // it); reading works without it.
+  enum class Listening { kRequired, kIfPresent };
   static std::unique_ptr<Connection> Open(const std::filesystem::path& sysroot, TraceFile* trace,
-                                          std::string& error);
+                                          Listening listening, std::string& error);
   ~Connection();
 
   DeviceLink& link() { return link_; }

@@ -125,10 +125,10 @@ class Session {
     }
   }
 
-  // Opens the keyboard; false with the message printed.
-  bool Connect() {
+  // Opens the keyboard; false with the reason in error().
+  bool Connect(Connection::Listening listening = Connection::Listening::kRequired) {
     std::string error;
-    connection_ = Connection::Open(sysroot_, &trace_, error);
+    connection_ = Connection::Open(sysroot_, &trace_, listening, error);
     if (!connection_) {
       error_ = error;
       return false;
@@ -204,7 +204,7 @@ int Dump(Session& session, const std::vector<std::string_view>& args) {
       throw UsageError("dump: unknown argument '" + std::string(arg) + "'");
     }
   }
-  if (!session.Connect()) return Fail(session.error());
+  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
   SettingsImage image{};
   DeviceDescription device;
   device.command = session.connection().transport().command_path();
@@ -309,7 +309,7 @@ int Set(Session& session, const std::vector<std::string_view>& args) {
 int Backup(Session& session, const std::vector<std::string_view>& args) {
   if (args.size() != 1) throw UsageError("backup takes one FILE");
   const std::filesystem::path file(args[0]);
-  if (!session.Connect()) return Fail(session.error());
+  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
   ConfigState state;
   if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
   // The keyboard knows nothing of the key table: the file gets the default one.
@@ -323,7 +323,8 @@ int Backup(Session& session, const std::vector<std::string_view>& args) {
 
 int Reset(Session& session, const std::vector<std::string_view>& args) {
   if (!args.empty()) throw UsageError("reset takes no arguments");
-  if (!session.Connect()) return Fail(session.error());
+  // The reset sequence waits fixed pauses, not confirmations.
+  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
   SettingsImage image{};
   if (Status status = session.link().FactoryResetCommands(image); !status) {
     return Fail(status.error);
