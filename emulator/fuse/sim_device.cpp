@@ -110,6 +110,7 @@ bool SimDevice::LoadState(std::string& error) {
 void SimDevice::SaveStateIfChanged() {
   if (!state_file_) return;
   static std::mutex save_mu;  // one save at a time
+  static std::string last_error;  // said once, not at every retry
   std::lock_guard save_lock(save_mu);
   SettingsImage image;
   {
@@ -120,9 +121,14 @@ void SimDevice::SaveStateIfChanged() {
   }
   const WriteResult result = WriteFileAtomically(*state_file_, {image.bytes()});
   if (!result) {
-    std::cerr << "vantor-sim: cannot save the memory: " << result.error << "\n";
+    if (result.error != last_error) {
+      std::cerr << "vantor-sim: cannot save the memory: " << result.error << "\n";
+      last_error = result.error;
+    }
     std::lock_guard lock(mu_);
     dirty_ = true;  // the next wake tries again
+  } else {
+    last_error.clear();
   }
 }
 
