@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "keys/catalogue.h"
+#include "store/utf16le.h"
 
 namespace vantor {
 
@@ -64,22 +65,13 @@ void ShiftTowardStart(WorkAreas& areas, std::size_t from, std::size_t end, std::
 // Records
 
 std::u16string MacroRecord::Name() const {
-  std::u16string text;
-  for (std::size_t i = 0; i < kMacroNameMaxLength; ++i) {
-    const char16_t unit = static_cast<char16_t>(name[2 * i] | (name[2 * i + 1] << 8));
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return text;
+  return ReadUtf16Le(std::span<const Byte>(name).first(2 * kMacroNameMaxLength));
 }
 
 void MacroRecord::SetName(std::u16string_view text) {
   text = text.substr(0, std::min(text.find(u'\0'), kMacroNameMaxLength));
   name.fill(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    name[2 * i] = static_cast<Byte>(text[i] & 0xFF);
-    name[2 * i + 1] = static_cast<Byte>(text[i] >> 8);
-  }
+  WriteUtf16Le(name, text);
 }
 
 std::uint16_t MacroRecord::LoopCount() const {
