@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -52,17 +53,8 @@ TEST(ChooseDataDir, FollowsCommandLineThenExecutableThenUserConfig) {
 
 class DataDirOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() /
-            ("vantor-datadir-" + std::to_string(random()) + "-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directories(root_));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  fs::path root_;
+  TempDir temp_{"vantor-datadir"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(DataDirOnDisk, UserConfigFolderIsCreatedWhenMissing) {

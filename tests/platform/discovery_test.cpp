@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/linux/sysroot.h"
+#include "support/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {
@@ -35,16 +36,12 @@ const Bytes kVendorDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75,
 class FakeSysfs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/vantor-discovery-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
     fs::create_directories(root_ / "sys/class/hidraw");
     fs::create_directories(root_ / "dev");
   }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
   }
 
   static void WriteFile(const fs::path& path, std::string_view text) {
@@ -103,7 +100,8 @@ class FakeSysfs : public ::testing::Test {
     };
   }
 
-  fs::path root_;
+  TempDir temp_{"vantor-discovery"};
+  const fs::path root_ = temp_.path();
   std::vector<fs::path> opened_;
 };
 

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <random>
+
+#include "support/temp_dir.h"
 
 namespace vantor::platform {
 namespace {
@@ -14,13 +14,8 @@ namespace fs = std::filesystem;
 
 class DurableWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantor-durable-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TempDir temp_{"vantor-durable"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(DurableWriterTest, WritesAndReplacesThroughTheSyncedPath) {

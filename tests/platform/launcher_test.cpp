@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -44,9 +45,7 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 class LinuxLauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "launcher_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
+    root_ = fs::canonical(temp_.path());
     // The stand-in for xdg-open: one line per call, the argument count and
     // then every argument after a tab.
     handler_ = root_ / "open-handler";
@@ -58,7 +57,6 @@ class LinuxLauncherTest : public ::testing::Test {
                   Quoted(HandlerLog()) + "\n",
               true);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path HandlerLog() const { return root_ / "handler.log"; }
 
@@ -79,6 +77,7 @@ class LinuxLauncherTest : public ::testing::Test {
 
   LinuxLauncher MakeLauncher() { return LinuxLauncher({handler_.string()}, &log_); }
 
+  TempDir temp_{"vantor-launcher"};
   fs::path root_;
   fs::path handler_;
   std::ostringstream log_;

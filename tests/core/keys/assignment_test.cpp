@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 
@@ -49,11 +47,7 @@ class FailingWriter : public FileWriter {
 class KeyAssignmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() /
-            ("vantor-assign-" + std::to_string(random()) + "-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directories(root_));
-    dir_ = std::make_unique<DataDir>(root_);
+    dir_ = std::make_unique<DataDir>(temp_.path());
     state_ = std::make_unique<ConfigState>();
     macros_ = std::make_unique<MacroTable>();
     for (int k = 0; k < static_cast<int>(kKeyCount); ++k) {
@@ -64,11 +58,6 @@ class KeyAssignmentTest : public ::testing::Test {
     state_->TakeDeviceCopy();
     assign_ = std::make_unique<KeyAssignment>(*state_, *macros_, *dir_);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   // What the panel leaves behind after capturing `keys` on tab 0 and Save.
   void Pending(int key, AssignKind kind, std::vector<Byte> keys = {}, bool enabled = true) {
     assign_->SelectKey(key);
@@ -89,10 +78,7 @@ class KeyAssignmentTest : public ::testing::Test {
     return {c[0], c[1], c[2], c[3]};
   }
   Byte Mark(int key) const { return assign_->keyChanged[key]; }
-  std::vector<Byte> KeymapFile() const {
-    std::ifstream in(dir_->Keymap(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::vector<Byte> KeymapFile() const { return ReadBytes(dir_->Keymap()); }
   void NameMacro(int i, std::u16string_view name, Byte first_step) {
     (*macros_)[i].SetName(name);
     (*macros_)[i].SetLoopCount(static_cast<std::uint16_t>(0x0100 + i));
@@ -100,7 +86,7 @@ class KeyAssignmentTest : public ::testing::Test {
     (*macros_)[i].device_steps[1] = first_step;
   }
 
-  fs::path root_;
+  TempDir temp_{"vantor-assign"};
   std::unique_ptr<DataDir> dir_;
   std::unique_ptr<ConfigState> state_;
   std::unique_ptr<MacroTable> macros_;
@@ -355,7 +341,7 @@ TEST_F(KeyAssignmentTest, CommitWritesKeymapOnceWithTheFinalState) {
 
 TEST_F(KeyAssignmentTest, FailedWriteKeepsTheCommitInMemoryAndSaysWhy) {
   FailingWriter failing;
-  const DataDir dir(root_, failing);
+  const DataDir dir(temp_.path(), failing);
   KeyAssignment assign(*state_, *macros_, dir);
   assign.SelectKey(kKeyA);
   assign.pending.kind = AssignKind::kSingleKey;

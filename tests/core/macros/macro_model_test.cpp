@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <tuple>
 #include <vector>
 
 #include "keys/catalogue.h"
 #include "store/files.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -395,23 +395,12 @@ TEST(StepWalk, RandomAreasAreWalkedSafely) {
 
 class MacroFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("vantor_macros_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  void WriteBytes(const std::vector<Byte>& bytes) {
-    std::ofstream out(folder_ / "MacroDefine.bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+  void WriteMacroDefine(const std::vector<Byte>& bytes) {
+    WriteBytes(folder_ / "MacroDefine.bin", bytes);
   }
 
-  std::filesystem::path folder_;
+  TempDir temp_{"vantor-macros"};
+  const std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(MacroFileTest, MissingFileIsCreatedZeroFilled) {
@@ -423,9 +412,8 @@ TEST_F(MacroFileTest, MissingFileIsCreatedZeroFilled) {
   EXPECT_EQ(table, MacroTable{});
   EXPECT_TRUE(MacroNames(table).empty());
   ASSERT_EQ(std::filesystem::file_size(dir.MacroDefine()), kMacroTableSize);
-  std::ifstream in(dir.MacroDefine(), std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; }));
+  const std::vector<Byte> bytes = ReadBytes(dir.MacroDefine());
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](Byte c) { return c == 0; }));
 }
 
 TEST_F(MacroFileTest, SaveAndLoadRoundTrip) {
@@ -449,7 +437,7 @@ TEST_F(MacroFileTest, ShortFileFillsAsFarAsItReachesAndLongFileIsCut) {
   record.SetLoopCount(3);
   std::vector<Byte> bytes(record.bytes().begin(), record.bytes().end());
   bytes.resize(kMacroRecordSize + 100, 0x55);  // part of a second record
-  WriteBytes(bytes);
+  WriteMacroDefine(bytes);
 
   MacroTable table{};
   table[5].SetName(u"stale");
@@ -461,7 +449,7 @@ TEST_F(MacroFileTest, ShortFileFillsAsFarAsItReachesAndLongFileIsCut) {
   EXPECT_EQ(std::filesystem::file_size(dir.MacroDefine()), bytes.size());  // not rewritten
 
   bytes.assign(kMacroTableSize + 50, 0x11);
-  WriteBytes(bytes);
+  WriteMacroDefine(bytes);
   const MacroFileLoadResult result = LoadMacroDefine(dir, table);
   EXPECT_EQ(result.bytes_read, kMacroTableSize);
   EXPECT_EQ(table[189].pad, 0x11);

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -17,30 +16,10 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary directory, removed afterwards.
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("vantor-atomic-" + std::to_string(random()) + "-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directories(dir_));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   static std::vector<Byte> Bytes(std::size_t n, Byte first) {
     std::vector<Byte> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>(first + i);
     return v;
-  }
-  static void Put(const fs::path& path, const std::vector<Byte>& content) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
-  static std::vector<Byte> Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -48,7 +27,8 @@ class AtomicFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  TempDir temp_{"vantor-atomic"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, WritesThePartsOneAfterAnotherAndLeavesNoTemporary) {
@@ -60,18 +40,18 @@ TEST_F(AtomicFileTest, WritesThePartsOneAfterAnotherAndLeavesNoTemporary) {
 
   std::vector<Byte> expected = a;
   expected.insert(expected.end(), b.begin(), b.end());
-  EXPECT_EQ(Get(path), expected);
+  EXPECT_EQ(ReadBytes(path), expected);
   EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"});
 
   // Replacing a longer file leaves nothing of its tail.
   ASSERT_TRUE(WriteFileAtomically(path, {a}).ok);
-  EXPECT_EQ(Get(path), a);
+  EXPECT_EQ(ReadBytes(path), a);
   EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"});
 }
 
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
   const fs::path path = dir_ / "keymap.bin";
-  Put(path, Bytes(4, 0));
+  WriteBytes(path, Bytes(4, 0));
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   ASSERT_TRUE(WriteFileAtomically(path, {Bytes(8, 9)}).ok);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -80,11 +60,11 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
 TEST_F(AtomicFileTest, WritingThroughASymbolicLinkKeepsTheLink) {
   const fs::path real = dir_ / "real.bin";
   const fs::path link = dir_ / "keymap.bin";
-  Put(real, Bytes(4, 0));
+  WriteBytes(real, Bytes(4, 0));
   fs::create_symlink("real.bin", link);
   ASSERT_TRUE(WriteFileAtomically(link, {Bytes(6, 50)}).ok);
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Get(real), Bytes(6, 50));
+  EXPECT_EQ(ReadBytes(real), Bytes(6, 50));
 }
 
 TEST_F(AtomicFileTest, MissingFolderFailsWithAReason) {
@@ -106,9 +86,7 @@ class FailingWriter : public FileWriter {
   WriteResult WriteNew(const fs::path& path,
                        std::span<const std::span<const Byte>> parts) const override {
     if (step_ != Step::kShortWrite) return FileWriter::WriteNew(path, parts);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(parts[0].data()),
-              static_cast<std::streamsize>(parts[0].size() / 2));
+    WriteBytes(path, parts[0].first(parts[0].size() / 2));
     return WriteResult::Failure("No space left on device");
   }
   WriteResult Sync(const fs::path& path) const override {
@@ -130,13 +108,13 @@ TEST_F(AtomicFileTest, InterruptedWriteLeavesTheOldFileAndReportsFailure) {
     SCOPED_TRACE(static_cast<int>(step));
     const fs::path path = dir_ / "keymap.bin";
     const auto old_content = Bytes(1000, 7);
-    Put(path, old_content);
+    WriteBytes(path, old_content);
 
     const FailingWriter writer(step);
     const WriteResult result = WriteFileAtomically(path, {Bytes(2000, 1), Bytes(10, 3)}, writer);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
-    EXPECT_EQ(Get(path), old_content);
+    EXPECT_EQ(ReadBytes(path), old_content);
     EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"}) << "temporary left behind";
   }
 }
@@ -170,7 +148,7 @@ TEST_F(AtomicFileTest, FileNamesOfTheLongestLengthAreWrittenAndReplaced) {
       const RecordingWriter writer;
       const WriteResult result = WriteFileAtomically(path, {Bytes(20, first)}, writer);
       ASSERT_TRUE(result.ok) << result.error;
-      EXPECT_EQ(Get(path), Bytes(20, first));
+      EXPECT_EQ(ReadBytes(path), Bytes(20, first));
       EXPECT_EQ(Names(), std::vector<std::string>{name});
       ASSERT_EQ(writer.created.size(), 1u);
       const std::string& temporary = writer.created[0];
@@ -191,18 +169,18 @@ TEST_F(AtomicFileTest, FileNamesOfTheLongestLengthAreWrittenAndReplaced) {
 TEST_F(AtomicFileTest, TargetThatIsAFolderStaysAndTheWriteFails) {
   const fs::path path = dir_ / "keymap.bin";
   fs::create_directory(path);
-  Put(path / "inside", Bytes(3, 1));
+  WriteBytes(path / "inside", Bytes(3, 1));
   const WriteResult result = WriteFileAtomically(path, {Bytes(8, 0)});
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("keymap.bin"), std::string::npos) << result.error;
   EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_EQ(Get(path / "inside"), Bytes(3, 1));
+  EXPECT_EQ(ReadBytes(path / "inside"), Bytes(3, 1));
   EXPECT_EQ(Names(), std::vector<std::string>{"keymap.bin"}) << "temporary left behind";
 }
 
 TEST_F(AtomicFileTest, ReadFillsOnlyAsFarAsTheFileReaches) {
   const fs::path path = dir_ / "short.bin";
-  Put(path, Bytes(5, 1));
+  WriteBytes(path, Bytes(5, 1));
 
   std::vector<Byte> out(8, 0xEE);
   std::size_t got = 99;
@@ -219,7 +197,7 @@ TEST_F(AtomicFileTest, ReadFillsOnlyAsFarAsTheFileReaches) {
 
 TEST_F(AtomicFileTest, ReadIntoPartsFillsThemInOrder) {
   const fs::path path = dir_ / "parts.bin";
-  Put(path, Bytes(6, 1));
+  WriteBytes(path, Bytes(6, 1));
   std::vector<Byte> first(4, 0xEE);
   std::vector<Byte> second(4, 0xEE);
   std::vector<Byte> third(4, 0xEE);

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -17,27 +15,8 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() /
-            ("vantor-files-" + std::to_string(random()) + "-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directories(root_));
-    state_ = std::make_unique<ConfigState>();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { state_ = std::make_unique<ConfigState>(); }
 
-  static void Put(const fs::path& path, const std::vector<Byte>& content) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
-  static std::vector<Byte> Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   // A pattern that differs from every block's zero state.
   static std::vector<Byte> Pattern(std::size_t n, Byte seed) {
     std::vector<Byte> v(n);
@@ -56,7 +35,8 @@ class FilesTest : public ::testing::Test {
     return table;
   }
 
-  fs::path root_;
+  TempDir temp_{"vantor-files"};
+  const fs::path root_ = temp_.path();
   std::unique_ptr<ConfigState> state_;
 };
 
@@ -93,7 +73,7 @@ TEST_F(FilesTest, FirstStartCreatesImageAndZeroKeyTableWithDefaultsOnlyInMemory)
       LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
   EXPECT_EQ(result.source, KeyTableSource::kCreated);
 
-  const std::vector<Byte> file = Get(dir.Keymap());
+  const std::vector<Byte> file = ReadBytes(dir.Keymap());
   ASSERT_EQ(file.size(), 206916u);
   const KeyTable zero{};
   EXPECT_EQ(file, Joined(state_->image.bytes(), zero.bytes()));
@@ -106,7 +86,7 @@ TEST_F(FilesTest, FirstStartWithNothingAnywhereGivesZerosEverywhere) {
   state_->TakeDeviceCopy();
   EXPECT_EQ(state_->image, SettingsImage{});
   EXPECT_EQ(state_->device_copy, SettingsImage{});
-  EXPECT_EQ(Get(dir.Keymap()), std::vector<Byte>(206916, 0));
+  EXPECT_EQ(ReadBytes(dir.Keymap()), std::vector<Byte>(206916, 0));
 }
 
 TEST_F(FilesTest, MissingFileThatCannotBeCreatedStillClearsTheTableAndSetsDefaults) {
@@ -123,7 +103,7 @@ TEST_F(FilesTest, MissingFileThatCannotBeCreatedStillClearsTheTableAndSetsDefaul
 TEST_F(FilesTest, KeymapOfExactlyTheImageSizeLeavesTheKeyTable) {
   const DataDir dir(root_);
   const auto image_bytes = Pattern(kSettingsImageSize, 1);
-  Put(dir.Keymap(), image_bytes);
+  WriteBytes(dir.Keymap(), image_bytes);
 
   const KeyTableLoadResult result =
       LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
@@ -131,14 +111,14 @@ TEST_F(FilesTest, KeymapOfExactlyTheImageSizeLeavesTheKeyTable) {
   EXPECT_EQ(result.bytes_read, kSettingsImageSize);
   EXPECT_EQ(Of(state_->image.bytes()), image_bytes);
   EXPECT_EQ(state_->key_table, TableWithDefaultsOnly());
-  EXPECT_EQ(Get(dir.Keymap()).size(), kSettingsImageSize) << "a loaded file is not rewritten";
+  EXPECT_EQ(ReadBytes(dir.Keymap()).size(), kSettingsImageSize) << "a loaded file is not rewritten";
 }
 
 TEST_F(FilesTest, ShortAndLongFilesFillAsFarAsTheyReach) {
   const DataDir dir(root_);
   // Reaches 100 bytes into the key table; the rest keeps what it held.
   auto content = Pattern(kSettingsImageSize + 100, 3);
-  Put(dir.Keymap(), content);
+  WriteBytes(dir.Keymap(), content);
   for (auto& record : state_->key_table.records) record.count = 0x55;
   LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
   const auto table = state_->key_table.bytes();
@@ -147,7 +127,7 @@ TEST_F(FilesTest, ShortAndLongFilesFillAsFarAsTheyReach) {
 
   // A longer file: the excess is ignored.
   content = Pattern(kConfigurationFileSize + 500, 9);
-  Put(dir.Keymap(), content);
+  WriteBytes(dir.Keymap(), content);
   const KeyTableLoadResult result =
       LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
   EXPECT_EQ(result.bytes_read, kConfigurationFileSize);
@@ -158,7 +138,7 @@ TEST_F(FilesTest, ShortAndLongFilesFillAsFarAsTheyReach) {
 TEST_F(FilesTest, KeyTableOnlyModeLeavesTheImageAndTheNextLoadIsFull) {
   const DataDir dir(root_);
   const auto file = Pattern(kConfigurationFileSize, 5);
-  Put(dir.Keymap(), file);
+  WriteBytes(dir.Keymap(), file);
   state_->image.lighting.brightness = 42;  // an unsent edit
   const SettingsImage edited = state_->image;
 
@@ -179,7 +159,7 @@ TEST_F(FilesTest, KeyTableOnlyModeOnAMissingFileWritesTheImageInMemory) {
   state_->image.game_mode = 1;
   LoadKeyTable(dir, KeyTableLoad::kKeyTableOnly, state_->image, state_->key_table);
   EXPECT_EQ(state_->image.game_mode, 1);
-  EXPECT_EQ(Get(dir.Keymap())[7476], 1);
+  EXPECT_EQ(ReadBytes(dir.Keymap())[7476], 1);
 }
 
 TEST_F(FilesTest, UnreadableKeymapIsNeitherReplacedNorClearedInMemory) {
@@ -203,7 +183,7 @@ TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
   std::copy(table.begin(), table.end(), s.key_table.bytes().begin());
 
   ASSERT_TRUE(SaveConfiguration(dir, s.image, s.key_table).ok);
-  EXPECT_EQ(Get(dir.Keymap()), Joined(image, table));
+  EXPECT_EQ(ReadBytes(dir.Keymap()), Joined(image, table));
 
   auto loaded = std::make_unique<ConfigState>();
   EXPECT_EQ(LoadKeyTable(dir, KeyTableLoad::kFull, loaded->image, loaded->key_table).source,
@@ -217,7 +197,7 @@ TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
   s.device_copy.report_rate = 2;
   s.key_table_copy.records[3].kind = 7;
   ASSERT_TRUE(SaveDeviceCopies(dir, s).ok);
-  EXPECT_EQ(Get(dir.Keymap()), Joined(s.device_copy.bytes(), s.key_table_copy.bytes()));
+  EXPECT_EQ(ReadBytes(dir.Keymap()), Joined(s.device_copy.bytes(), s.key_table_copy.bytes()));
 }
 
 // Fails every write halfway, as a full disk would.
@@ -225,8 +205,7 @@ class DiskFullWriter : public FileWriter {
  public:
   WriteResult WriteNew(const fs::path& path,
                        std::span<const std::span<const Byte>> parts) const override {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(parts[0].data()), 100);
+    WriteBytes(path, parts[0].first(100));
     return WriteResult::Failure("No space left on device");
   }
 };
@@ -234,7 +213,7 @@ class DiskFullWriter : public FileWriter {
 TEST_F(FilesTest, FailedSaveKeepsTheOldKeymapAndSaysSo) {
   const DataDir good(root_);
   ASSERT_TRUE(SaveConfiguration(good, state_->image, state_->key_table).ok);
-  const auto before = Get(good.Keymap());
+  const auto before = ReadBytes(good.Keymap());
 
   const DiskFullWriter writer;
   const DataDir full(root_, writer);
@@ -242,9 +221,9 @@ TEST_F(FilesTest, FailedSaveKeepsTheOldKeymapAndSaysSo) {
   const WriteResult result = SaveConfiguration(full, state_->image, state_->key_table);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("No space"), std::string::npos);
-  EXPECT_EQ(Get(good.Keymap()), before);
+  EXPECT_EQ(ReadBytes(good.Keymap()), before);
   EXPECT_FALSE(SaveDeviceCopies(full, *state_).ok);
-  EXPECT_EQ(Get(good.Keymap()), before);
+  EXPECT_EQ(ReadBytes(good.Keymap()), before);
 }
 
 TEST_F(FilesTest, FirmwareFileVersionFromCharactersFiveAndSeven) {
@@ -265,7 +244,7 @@ TEST_F(FilesTest, FirmwareFileVersionFromCharactersFiveAndSeven) {
   const DataDir dir(root_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
-    Put(dir.Ver(), std::vector<Byte>(c.content.begin(), c.content.end()));
+    WriteBytes(dir.Ver(), std::vector<Byte>(c.content.begin(), c.content.end()));
     const FirmwareVersion v = LoadFirmwareFileVersion(dir);
     EXPECT_EQ(v.major, c.major);
     EXPECT_EQ(v.minor, c.minor);

@@ -3,14 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -20,28 +18,8 @@ using ::testing::IsEmpty;
 
 class ProfilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    root_ = fs::temp_directory_path() /
-            ("vantor-profiles-" + std::to_string(random()) + "-" + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directories(root_));
-    folder_ = root_ / "Configure";
-    state_ = std::make_unique<ConfigState>();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { state_ = std::make_unique<ConfigState>(); }
 
-  static void Put(const fs::path& path, const std::vector<Byte>& content) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
-  static std::vector<Byte> Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   static std::vector<Byte> Pattern(std::size_t n, Byte seed) {
     std::vector<Byte> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>(seed + i * 3 + i / 253);
@@ -56,7 +34,7 @@ class ProfilesTest : public ::testing::Test {
   void MakeProfiles(std::initializer_list<const char*> names) {
     fs::create_directories(folder_);
     Byte seed = 1;
-    for (const char* name : names) Put(folder_ / (std::string(name) + ".bin"), Pattern(64, seed++));
+    for (const char* name : names) WriteBytes(folder_ / (std::string(name) + ".bin"), Pattern(64, seed++));
   }
   std::vector<std::string> FilesInFolder() const {
     std::vector<std::string> names;
@@ -75,8 +53,9 @@ class ProfilesTest : public ::testing::Test {
     return Joined(state_->image.bytes(), state_->key_table.bytes());
   }
 
-  fs::path root_;
-  fs::path folder_;
+  TempDir temp_{"vantor-profiles"};
+  const fs::path root_ = temp_.path();
+  const fs::path folder_ = root_ / "Configure";
   std::unique_ptr<ConfigState> state_;
 };
 
@@ -89,7 +68,7 @@ TEST_F(ProfilesTest, NewOnAFreshInstallationCreatesTheFolderAndAnImageOfZeros) {
   EXPECT_FALSE(outcome.message);
   EXPECT_EQ(outcome.error, "");
   EXPECT_THAT(profiles.Names(), ElementsAre(u"Profile_1"));
-  EXPECT_EQ(Get(folder_ / "Profile_1.bin"), std::vector<Byte>(10056, 0));
+  EXPECT_EQ(ReadBytes(folder_ / "Profile_1.bin"), std::vector<Byte>(10056, 0));
   EXPECT_EQ(profiles.Paths(), std::vector<fs::path>{folder_ / "Profile_1.bin"});
 }
 
@@ -111,7 +90,7 @@ TEST_F(ProfilesTest, NewTakesTheFirstFreeName) {
     profiles.New();
     const std::string file = ToUtf8(c.created) + ".bin";
     SCOPED_TRACE(file);
-    EXPECT_EQ(Get(folder_ / file), std::vector<Byte>(10056, 0));
+    EXPECT_EQ(ReadBytes(folder_ / file), std::vector<Byte>(10056, 0));
     EXPECT_EQ(profiles.Names().size(), c.existing.size() + 1);
   }
 }
@@ -153,9 +132,9 @@ TEST_F(ProfilesTest, EightFilesListSixInNameOrderIgnoringCaseAndRecordTheSeventh
 TEST_F(ProfilesTest, OnlyVisibleRegularBinFilesAreListedWithEveryBinRemoved) {
   MakeProfiles({"x.bin", "a.binder", ".hidden"});
   fs::create_directory(folder_ / "folder.bin");
-  Put(folder_ / "notes.txt", {1});
-  Put(folder_ / ".bin", {1});
-  Put(folder_ / ".keymap.bin.0123abcd.tmp", {1});  // an atomic write's temporary
+  WriteBytes(folder_ / "notes.txt", {1});
+  WriteBytes(folder_ / ".bin", {1});
+  WriteBytes(folder_ / ".keymap.bin.0123abcd.tmp", {1});  // an atomic write's temporary
   ProfileFolder profiles{DataDir(root_)};
   EXPECT_THAT(profiles.Names(), ElementsAre(u"ader", u"x"));
   // The path table keeps the real files, whatever the names show.
@@ -184,7 +163,7 @@ TEST_F(ProfilesTest, SelectionStaysInsideTheListAndRefreshClearsIt) {
 
 TEST_F(ProfilesTest, CopiesOfCopiesAreNumbered) {
   MakeProfiles({"Profile_1"});
-  const auto original = Get(folder_ / "Profile_1.bin");
+  const auto original = ReadBytes(folder_ / "Profile_1.bin");
   ProfileFolder profiles{DataDir(root_)};
 
   profiles.Select(0);
@@ -200,8 +179,8 @@ TEST_F(ProfilesTest, CopiesOfCopiesAreNumbered) {
   // A copy holds both blocks: the short original padded with zeros to 206916 bytes.
   std::vector<Byte> expected = original;
   expected.resize(206916, 0);
-  EXPECT_EQ(Get(folder_ / "Copy of ? Profile_1.bin"), expected);
-  EXPECT_EQ(Get(folder_ / "Copy of ? Profile_1 1.bin"), expected);
+  EXPECT_EQ(ReadBytes(folder_ / "Copy of ? Profile_1.bin"), expected);
+  EXPECT_EQ(ReadBytes(folder_ / "Copy of ? Profile_1 1.bin"), expected);
 
   // A copy of the copy.
   profiles.Select(1);
@@ -237,9 +216,9 @@ TEST_F(ProfilesTest, SaveWritesTheWorkingConfigurationToTheProfileAndTheChosenFi
   profiles.Select(1);
   const fs::path chosen = root_ / "elsewhere.bin";
   EXPECT_EQ(profiles.Save(state_->image, state_->key_table, chosen).error, "");
-  EXPECT_EQ(Get(folder_ / "b.bin"), WorkingConfiguration());
-  EXPECT_EQ(Get(chosen), WorkingConfiguration());
-  EXPECT_EQ(Get(folder_ / "a.bin"), Pattern(64, 1));
+  EXPECT_EQ(ReadBytes(folder_ / "b.bin"), WorkingConfiguration());
+  EXPECT_EQ(ReadBytes(chosen), WorkingConfiguration());
+  EXPECT_EQ(ReadBytes(folder_ / "a.bin"), Pattern(64, 1));
   EXPECT_EQ(profiles.Selection(), 1u);
 }
 
@@ -252,11 +231,11 @@ TEST_F(ProfilesTest, LoadReadsTheChosenFileIntoTheWorkingConfigurationAndTheProf
 
   const fs::path chosen = root_ / "chosen.bin";
   const auto content = Pattern(206916, 9);
-  Put(chosen, content);
+  WriteBytes(chosen, content);
   profiles.Select(0);
   EXPECT_EQ(profiles.Load(state_->image, state_->key_table, chosen).error, "");
   EXPECT_EQ(WorkingConfiguration(), content);
-  EXPECT_EQ(Get(folder_ / "a.bin"), content);
+  EXPECT_EQ(ReadBytes(folder_ / "a.bin"), content);
 }
 
 TEST_F(ProfilesTest, LoadOfAShortFileFillsOnlyWhatItReaches) {
@@ -265,7 +244,7 @@ TEST_F(ProfilesTest, LoadOfAShortFileFillsOnlyWhatItReaches) {
   EditWorkingConfiguration(3);
   const auto before = WorkingConfiguration();
   const fs::path chosen = root_ / "new-profile.bin";
-  Put(chosen, std::vector<Byte>(10056, 0));  // what New makes: an image alone
+  WriteBytes(chosen, std::vector<Byte>(10056, 0));  // what New makes: an image alone
   profiles.Select(0);
   profiles.Load(state_->image, state_->key_table, chosen);
   EXPECT_EQ(state_->image, SettingsImage{});
@@ -281,7 +260,7 @@ TEST_F(ProfilesTest, CancelledLoadStillWritesTheWorkingConfigurationIntoTheProfi
   profiles.Select(0);
   EXPECT_EQ(profiles.Load(state_->image, state_->key_table, std::nullopt).error, "");
   EXPECT_EQ(WorkingConfiguration(), before);
-  EXPECT_EQ(Get(folder_ / "a.bin"), before);
+  EXPECT_EQ(ReadBytes(folder_ / "a.bin"), before);
 }
 
 TEST_F(ProfilesTest, DeleteKeepsTheLastProfileAndNeedsASelection) {
@@ -334,14 +313,14 @@ TEST_F(ProfilesTest, RenameMovesTheFileAndAddsBinOnlyWhenMissing) {
     SCOPED_TRACE(c.file);
     fs::remove_all(folder_);
     MakeProfiles({"old", "zzz"});
-    const auto content = Get(folder_ / "old.bin");
+    const auto content = ReadBytes(folder_ / "old.bin");
     std::vector<std::chrono::milliseconds> pauses;
     ProfileFolder profiles{DataDir(root_), [&](std::chrono::milliseconds ms) { pauses.push_back(ms); }};
     const ProfileOutcome outcome = profiles.Rename(0, c.text);
     EXPECT_FALSE(outcome.message);
     EXPECT_EQ(outcome.error, "");
     EXPECT_FALSE(fs::exists(folder_ / "old.bin"));
-    EXPECT_EQ(Get(folder_ / c.file), content);
+    EXPECT_EQ(ReadBytes(folder_ / c.file), content);
     EXPECT_NE(std::find(profiles.Names().begin(), profiles.Names().end(), c.listed),
               profiles.Names().end());
     using std::chrono::milliseconds;
@@ -353,8 +332,8 @@ TEST_F(ProfilesTest, RenameToAnExistingNameChangesNoFile) {
   MakeProfiles({"a", "b", "c", "d", "e", "f", "g"});
   fs::create_directory(folder_ / "sub.bin");
   const auto before = FilesInFolder();
-  const auto a = Get(folder_ / "a.bin");
-  const auto b = Get(folder_ / "b.bin");
+  const auto a = ReadBytes(folder_ / "a.bin");
+  const auto b = ReadBytes(folder_ / "b.bin");
   for (const char16_t* text : {u"b", u"b.bin", u"a", u"g", u"sub"}) {
     SCOPED_TRACE(ToUtf8(text));
     std::vector<std::chrono::milliseconds> pauses;
@@ -362,8 +341,8 @@ TEST_F(ProfilesTest, RenameToAnExistingNameChangesNoFile) {
     const ProfileOutcome outcome = profiles.Rename(0, text);
     EXPECT_FALSE(outcome.message);
     EXPECT_EQ(FilesInFolder(), before);
-    EXPECT_EQ(Get(folder_ / "a.bin"), a);
-    EXPECT_EQ(Get(folder_ / "b.bin"), b);
+    EXPECT_EQ(ReadBytes(folder_ / "a.bin"), a);
+    EXPECT_EQ(ReadBytes(folder_ / "b.bin"), b);
     EXPECT_EQ(profiles.Names()[0], u"a");
     EXPECT_THAT(pauses, ElementsAre(std::chrono::milliseconds(300)));
   }
@@ -388,7 +367,7 @@ TEST_F(ProfilesTest, RenameToTheNameShownChangesNoFile) {
 
 TEST_F(ProfilesTest, RenameRefusesNamesThatLeaveTheFolderOrCannotBeListed) {
   MakeProfiles({"keep", "other"});
-  const auto content = Get(folder_ / "keep.bin");
+  const auto content = ReadBytes(folder_ / "keep.bin");
   const std::u16string with_nul(u"a\0b", 3);
   const std::u16string lone_surrogate = u"a" + std::u16string(1, char16_t{0xD800});
   const std::u16string too_long(252, u'x');  // 256 bytes with ".bin"
@@ -404,20 +383,20 @@ TEST_F(ProfilesTest, RenameRefusesNamesThatLeaveTheFolderOrCannotBeListed) {
     EXPECT_EQ(outcome.message, kFail);
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_THAT(profiles.Names(), ElementsAre(u"keep", u"other"));
-    EXPECT_EQ(Get(folder_ / "keep.bin"), content);
+    EXPECT_EQ(ReadBytes(folder_ / "keep.bin"), content);
   }
   EXPECT_THAT(FilesInFolder(), ElementsAre("keep.bin", "other.bin"));
   EXPECT_FALSE(fs::exists(root_ / "escape.bin"));
 
   ProfileFolder profiles{DataDir(root_)};
   EXPECT_EQ(profiles.Rename(0, longest).error, "");
-  EXPECT_EQ(Get(folder_ / (ToUtf8(longest) + ".bin")), content);
+  EXPECT_EQ(ReadBytes(folder_ / (ToUtf8(longest) + ".bin")), content);
   // A profile of the longest name can be saved into like any other.
   ASSERT_THAT(profiles.Names(), ElementsAre(u"other", longest));
   profiles.Select(1);
   EditWorkingConfiguration(4);
   EXPECT_EQ(profiles.Save(state_->image, state_->key_table, std::nullopt).error, "");
-  EXPECT_EQ(Get(folder_ / (ToUtf8(longest) + ".bin")), WorkingConfiguration());
+  EXPECT_EQ(ReadBytes(folder_ / (ToUtf8(longest) + ".bin")), WorkingConfiguration());
   EXPECT_THAT(FilesInFolder(), ElementsAre("other.bin", ToUtf8(longest) + ".bin"));
 }
 
@@ -442,22 +421,21 @@ class DiskFullWriter : public FileWriter {
  public:
   WriteResult WriteNew(const fs::path& path,
                        std::span<const std::span<const Byte>> parts) const override {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(parts[0].data()), 10);
+    WriteBytes(path, parts[0].first(10));
     return WriteResult::Failure("No space left on device");
   }
 };
 
 TEST_F(ProfilesTest, FailedWritesKeepTheOldProfileAndAreReported) {
   MakeProfiles({"a", "b"});
-  const auto before = Get(folder_ / "a.bin");
+  const auto before = ReadBytes(folder_ / "a.bin");
   const DiskFullWriter writer;
   ProfileFolder profiles{DataDir(root_, writer)};
   profiles.Select(0);
   EditWorkingConfiguration(2);
   EXPECT_NE(profiles.Save(state_->image, state_->key_table, std::nullopt).error, "");
   EXPECT_NE(profiles.Load(state_->image, state_->key_table, std::nullopt).error, "");
-  EXPECT_EQ(Get(folder_ / "a.bin"), before);
+  EXPECT_EQ(ReadBytes(folder_ / "a.bin"), before);
 
   EXPECT_NE(profiles.New().error, "");
   EXPECT_THAT(FilesInFolder(), ElementsAre("a.bin", "b.bin"));
