@@ -432,22 +432,18 @@ MacroOutcome MacroManager::RunCommand(MacroCommand command) {
   return std::nullopt;
 }
 
-MacroOutcome MacroManager::InsertBefore() {
-  const StepWalk walk(areas_);
-  const Step* step = walk.StepAtLine(selected_line_);
-  if (!SelectedRecord() || !step) return std::nullopt;
-  if (walk.end() + kKeystrokeSize > kStepAreaSize) return Full();
-  // Before the whole step of the selected line, its delay line included.
-  EnterInsertMode(step->first_line);
-  return std::nullopt;
-}
+MacroOutcome MacroManager::InsertBefore() { return StartInsert(/*before=*/true); }
 
-MacroOutcome MacroManager::InsertAfter() {
+MacroOutcome MacroManager::InsertAfter() { return StartInsert(/*before=*/false); }
+
+MacroOutcome MacroManager::StartInsert(bool before) {
   const StepWalk walk(areas_);
   const Step* step = walk.StepAtLine(selected_line_);
   if (!SelectedRecord() || !step) return std::nullopt;
   if (walk.end() + kKeystrokeSize > kStepAreaSize) return Full();
-  EnterInsertMode(step->key_line + 1);
+  // Before the whole step of the selected line (its delay line included), or
+  // right after its key line.
+  EnterInsertMode(before ? step->first_line : step->key_line + 1);
   return std::nullopt;
 }
 

@@ -162,6 +162,9 @@ class MacroManager {
   void Relist();
   void SetLoopField(std::u16string text);
   void EnterInsertMode(int line);
+  // Insert Before / Insert After: insert mode at the selected step when one
+  // more keystroke still fits.
+  MacroOutcome StartInsert(bool before);
   void LeaveInsertMode();
   void RemoveHook();
   int ElapsedMilliseconds();
