@@ -55,6 +55,22 @@ ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) {
   return n;
 }
 
+ssize_t WriteRetrying(int fd, const void* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::write(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int IoctlRetrying(int fd, unsigned long request, void* argument) {
+  int result;
+  do {
+    result = ::ioctl(fd, request, argument);
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
 }  // namespace
 
 HidrawTransport::HidrawTransport(UniqueFd command, std::filesystem::path command_path,
@@ -85,10 +101,8 @@ IoStatus HidrawTransport::SetFeature(std::span<const Byte, kFeatureReportSize> r
   // The ioctl takes a mutable buffer; byte 0 is the report ID (0: none).
   FeatureReport buffer;
   std::copy(report.begin(), report.end(), buffer.begin());
-  int result;
-  do {
-    result = ::ioctl(command_.get(), HIDIOCSFEATURE(kFeatureReportSize), buffer.data());
-  } while (result < 0 && errno == EINTR);
+  const int result =
+      IoctlRetrying(command_.get(), HIDIOCSFEATURE(kFeatureReportSize), buffer.data());
   if (result < 0) return Fail(command_error_, command_path_, "set feature report on", errno);
   if (static_cast<std::size_t>(result) < kFeatureReportSize) {
     command_error_ = "set feature report on " + command_path_.string() + ": short transfer";
@@ -100,10 +114,8 @@ IoStatus HidrawTransport::SetFeature(std::span<const Byte, kFeatureReportSize> r
 IoStatus HidrawTransport::GetFeature(std::span<Byte, kFeatureReportSize> report) {
   if (!command_.valid()) return IoStatus::kNotOpen;
   FeatureReport buffer{};  // byte 0 names the report: 0, the interface has no report IDs
-  int result;
-  do {
-    result = ::ioctl(command_.get(), HIDIOCGFEATURE(kFeatureReportSize), buffer.data());
-  } while (result < 0 && errno == EINTR);
+  const int result =
+      IoctlRetrying(command_.get(), HIDIOCGFEATURE(kFeatureReportSize), buffer.data());
   if (result < 0) return Fail(command_error_, command_path_, "get feature report on", errno);
   if (static_cast<std::size_t>(result) < kFeatureReportSize) {
     command_error_ = "get feature report on " + command_path_.string() + ": short answer";
@@ -117,10 +129,7 @@ IoStatus HidrawTransport::Write(std::span<const Byte, kBlockReportSize> report) 
   if (!command_.valid()) return IoStatus::kNotOpen;
   // All 65 bytes go to the node: the leading 0 is the report ID that a device
   // without report IDs still takes, and the kernel strips it.
-  ssize_t n;
-  do {
-    n = ::write(command_.get(), report.data(), report.size());
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = WriteRetrying(command_.get(), report.data(), report.size());
   if (n < 0) return Fail(command_error_, command_path_, "write", errno);
   if (static_cast<std::size_t>(n) != report.size()) {
     command_error_ = "write " + command_path_.string() + ": short write";
