@@ -16,6 +16,7 @@
 #include "platform/linux/discovery.h"
 #include "platform/linux/hidraw_transport.h"
 #include "platform/linux/report_descriptor.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -24,11 +25,6 @@ using namespace std::chrono_literals;
 using simtest::SimKeyboard;
 namespace fs = std::filesystem;
 using namespace hidraw;
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 HidrawTransport OpenKeyboard(const fs::path& root) {
   const auto nodes = ListHidrawNodes(root);
@@ -77,13 +73,13 @@ TEST(Backend, ReportDescriptorsDescribeTheTwoInterfaces) {
   SimKeyboard sim;
   ASSERT_TRUE(sim.Started()) << sim.error();
   const auto command =
-      ReadReportDescriptor(FileBytes(sim.mount() / "sys/class/hidraw/hidraw0/device/report_descriptor"));
+      ReadReportDescriptor(ReadBytes(sim.mount() / "sys/class/hidraw/hidraw0/device/report_descriptor"));
   EXPECT_FALSE(command.uses_report_ids);
   EXPECT_EQ(command.DataBytes(ReportKind::kInput, 0), 64u);
   EXPECT_EQ(command.DataBytes(ReportKind::kOutput, 0), 64u);
   EXPECT_EQ(command.DataBytes(ReportKind::kFeature, 0), 8u);
   const auto listener =
-      ReadReportDescriptor(FileBytes(sim.mount() / "sys/class/hidraw/hidraw1/device/report_descriptor"));
+      ReadReportDescriptor(ReadBytes(sim.mount() / "sys/class/hidraw/hidraw1/device/report_descriptor"));
   EXPECT_TRUE(listener.uses_report_ids);
   EXPECT_GE(listener.collections, 3);
   EXPECT_EQ(listener.DataBytes(ReportKind::kInput, 4), 3u);

@@ -9,6 +9,7 @@
 #include "keys/catalogue.h"
 #include "keys/key_table.h"
 #include "store/files.h"
+#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -264,9 +265,8 @@ TEST_F(Cli, HostTraceHasTheSameFormat) {
 
 TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {
   VANTOR_REQUIRE_FUSE();
-  char templ[] = "/tmp/vantor-state-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const fs::path state = fs::path(templ) / "flash.bin";
+  const TempDir temp("vantor-state");
+  const fs::path state = temp.path() / "flash.bin";
   {
     SimKeyboard sim({"--state", state.string()});
     ASSERT_TRUE(sim.Started()) << sim.error();
@@ -281,7 +281,6 @@ TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {
   EXPECT_FALSE(bad.Started());
   EXPECT_NE(bad.error().find("not a settings image"), std::string::npos) << bad.error();
   EXPECT_EQ(fs::file_size(state), 5u);  // left as it was
-  fs::remove_all(templ);
 }
 
 }  // namespace
