@@ -305,6 +305,15 @@ void MacroManager::LeaveInsertMode() {
   if (!recording_) RemoveHook();
 }
 
+// After a delay was set or a step removed: the first step keeps no delay,
+// insert mode ends, and the macro is saved and listed again.
+void MacroManager::FinishStepEdit() {
+  ClearFirstStepDelay(areas_);
+  LeaveInsertMode();
+  SaveCurrentMacro();
+  Relist();
+}
+
 MacroOutcome MacroManager::ToggleRecording() {
   if (!SelectedRecord()) return MacroMessage{kSelectToRecordText};
   insert_mode_ = false;
@@ -477,10 +486,7 @@ MacroOutcome MacroManager::InsertDelay() {
   // the following line and gets the delay (a short one, so nothing grows).
   const Step& next = *(step + 1);
   SetStepDelay(areas_, walk, next, kInsertedDelay);
-  ClearFirstStepDelay(areas_);
-  LeaveInsertMode();
-  SaveCurrentMacro();
-  Relist();
+  FinishStepEdit();
   selected_line_ = -1;
   return std::nullopt;
 }
@@ -495,10 +501,7 @@ MacroOutcome MacroManager::EditDelay(int line, int delay) {
     Relist();  // the list shows the old value again
     return Full();
   }
-  ClearFirstStepDelay(areas_);
-  LeaveInsertMode();
-  SaveCurrentMacro();
-  Relist();
+  FinishStepEdit();
   SelectLine(std::min(line, static_cast<int>(lines_.size()) - 1));
   return std::nullopt;
 }
@@ -513,10 +516,7 @@ MacroOutcome MacroManager::DeleteStep() {
   } else {
     RemoveStep(areas_, walk, *step);
   }
-  ClearFirstStepDelay(areas_);
-  LeaveInsertMode();
-  SaveCurrentMacro();
-  Relist();
+  FinishStepEdit();
   selected_line_ = -1;
   return std::nullopt;
 }

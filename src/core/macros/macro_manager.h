@@ -166,6 +166,7 @@ class MacroManager {
   // more keystroke still fits.
   MacroOutcome StartInsert(bool before);
   void LeaveInsertMode();
+  void FinishStepEdit();
   void RemoveHook();
   int ElapsedMilliseconds();
   MacroOutcome RecordStep(int vk, bool release, int delay);
