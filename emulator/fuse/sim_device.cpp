@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/linux/durable_file_writer.h"
 #include "store/atomic_file.h"
 
 namespace vantor::sim {
@@ -119,7 +120,7 @@ void SimDevice::SaveStateIfChanged() {
     dirty_ = false;
     image = last_memory_;
   }
-  const WriteResult result = WriteFileAtomically(*state_file_, {image.bytes()});
+  const WriteResult result = WriteFileAtomically(*state_file_, {image.bytes()}, platform::DurableWriter());
   if (!result) {
     if (result.error != last_error) {
       std::cerr << "vantor-sim: cannot save the memory: " << result.error << "\n";

@@ -17,6 +17,7 @@
 #include "cli/effects.h"
 #include "cli/report.h"
 #include "platform/linux/discovery.h"
+#include "platform/linux/durable_file_writer.h"
 #include "platform/linux/sysroot.h"
 #include "platform/linux/timer_slack.h"
 #include "store/files.h"
@@ -314,7 +315,8 @@ int Backup(Session& session, const std::vector<std::string_view>& args) {
   if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
   // The keyboard knows nothing of the key table: the file gets the default one.
   RestoreDefaultKeyCodes(state.key_table);
-  const DataDir dir(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+  const DataDir dir(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."),
+                    platform::DurableWriter());
   if (WriteResult result = WriteConfigurationFile(dir, file, state.image, state.key_table); !result) {
     return Fail(result.error);
   }
