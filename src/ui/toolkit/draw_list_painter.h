@@ -1,0 +1,18 @@
+// Runs a draw list onto a back buffer: pictures as plain copies, fills,
+// one-pixel frames and texts, in list order.
+#pragma once
+
+#include <QPainter>
+
+#include "toolkit/draw_list.h"
+#include "ui/toolkit/skin_set.h"
+
+namespace vantor::ui {
+
+void PaintDrawList(QPainter& painter, const DrawList& list, SkinSet& skins);
+
+// The colour as Qt has it.
+inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QRect ToQRect(Rect r) { return QRect(r.x, r.y, r.width, r.height); }
+
+}  // namespace vantor::ui

@@ -1,0 +1,111 @@
+// The toolkit's Qt side: skin lookup and its decode cache, and the painter
+// that runs draw lists.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+#include "ui/toolkit/draw_list_painter.h"
+#include "ui/toolkit/skin_set.h"
+#include "ui/toolkit/text_font.h"
+
+namespace vantor::ui {
+namespace {
+
+class DrawListPainterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  // A solid picture of `size` and `colour` at `relative` under the skin dir.
+  void WritePicture(const QString& relative, QSize size, QColor colour) {
+    const QString path = skin_dir() + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path));
+  }
+  QString skin_dir() const { return QString::fromStdString(dir_.path().string()) + "/png/english/"; }
+
+  TempDir dir_{"vantor-ui"};
+};
+
+TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
+  WritePicture("kb_BK.png", {4, 3}, Qt::red);
+  WritePicture("custom/ENABLE.PNG", {2, 2}, Qt::green);  // folder and file in other cases
+  WritePicture("corrupt.png", {1, 1}, Qt::blue);
+  QFile corrupt(skin_dir() + "corrupt.png");
+  ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  corrupt.write("not a picture");
+  corrupt.close();
+
+  SkinSet skins(skin_dir());
+  for (int paint = 0; paint < 100; ++paint) {
+    ASSERT_NE(skins.Picture(SkinFolder::kMain, "kb_BK.png"), nullptr);
+    ASSERT_NE(skins.Picture(SkinFolder::kCustom, "enable.png"), nullptr);
+    EXPECT_EQ(skins.Picture(SkinFolder::kMain, "corrupt.png"), nullptr);
+    EXPECT_EQ(skins.Picture(SkinFolder::kMain, "missing.png"), nullptr);
+  }
+  EXPECT_EQ(skins.decode_count(), 3);  // the missing file is never decoded
+  EXPECT_EQ(skins.Picture(SkinFolder::kCustom, "enable.png")->pixelColor(0, 0), QColor(Qt::green));
+  // A missing picture still has the size the layouts were made for.
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(1000, 640));
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(4, 3));
+}
+
+TEST_F(DrawListPainterTest, PaintsPicturesPartsFillsFramesAndTextAtTheirPlaces) {
+  WritePicture("a.png", {10, 10}, Qt::red);
+  SkinSet skins(skin_dir());
+  QImage buffer(60, 40, kBackBufferFormat);
+  buffer.fill(Qt::black);
+  DrawList list;
+  AddPicture(list, SkinFolder::kMain, "a.png", {1, 1});
+  AddPicturePart(list, SkinFolder::kMain, "a.png", Rect{2, 2, 3, 4}, {20, 1});
+  AddPicture(list, SkinFolder::kMain, "missing.png", {0, 0});  // draws nothing
+  AddFill(list, Rect{30, 1, 5, 5}, Rgb{80, 0, 0});
+  AddFrame(list, HitRect{40, 10, 44, 14});
+  AddText(list, u"W", {2, 20}, 15);
+  {
+    QPainter painter(&buffer);
+    PaintDrawList(painter, list, skins);
+  }
+  EXPECT_EQ(buffer.pixelColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(buffer.pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(buffer.pixelColor(22, 4), QColor(Qt::red));
+  EXPECT_EQ(buffer.pixelColor(23, 4), QColor(Qt::black));  // the part is 3 wide
+  EXPECT_EQ(buffer.pixelColor(34, 5), QColor(80, 0, 0));
+  EXPECT_EQ(buffer.pixelColor(35, 5), QColor(Qt::black));
+  EXPECT_EQ(buffer.pixelColor(40, 10), QColor(Qt::white));
+  EXPECT_EQ(buffer.pixelColor(44, 14), QColor(Qt::white));
+  EXPECT_EQ(buffer.pixelColor(42, 12), QColor(Qt::black));  // a frame, not a fill
+  // The text lies below its top line and within its cell.
+  bool lit_above = false;
+  bool lit_inside = false;
+  for (int x = 0; x < 30; ++x) {
+    for (int y = 0; y < 40; ++y) {
+      if (buffer.pixelColor(x, y).green() < 128) continue;  // the text is white
+      if (y < 20) lit_above = true;
+      if (y >= 20 && y < 35) lit_inside = true;
+    }
+  }
+  EXPECT_FALSE(lit_above);
+  EXPECT_TRUE(lit_inside);
+}
+
+TEST_F(DrawListPainterTest, FontFitsItsCell) {
+  for (int height : {10, 13, 15, 18}) {
+    const QFontMetrics metrics(FontForCell(height));
+    EXPECT_LE(metrics.ascent() + metrics.descent(), height);
+    QFont bigger = FontForCell(height);
+    bigger.setPixelSize(bigger.pixelSize() + 1);
+    EXPECT_GT(QFontMetrics(bigger).ascent() + QFontMetrics(bigger).descent(), height);
+  }
+}
+
+}  // namespace
+}  // namespace vantor::ui
