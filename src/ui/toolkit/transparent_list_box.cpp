@@ -133,6 +133,10 @@ TransparentListBox::TransparentListBox(SkinSet* skins, QWidget* parent)
 }
 
 TransparentListBox::~TransparentListBox() {
+  // The base classes' destruction empties the model and the scroll bars: it
+  // must no longer reach this object.
+  disconnect(model(), nullptr, this, nullptr);
+  disconnect(verticalScrollBar(), nullptr, this, nullptr);
   if (editor_ != nullptr) editor_->SetEndHandler({});
 }
 
