@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "palette.h"
+
 namespace vantor::skins {
 
 QImage NewPicture(QSize size, const QColor& fill) {
@@ -141,6 +143,31 @@ void Arrow(QPainter& p, const QRectF& r, Direction dir, const QColor& c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
   p.drawPolygon(shape);
+  p.restore();
+}
+
+QColor WithAlpha(const QColor& colour, int alpha) {
+  QColor c = colour;
+  c.setAlpha(alpha);
+  return c;
+}
+
+void PaintTitleButton(QPainter& p, QSize size, Hover hover, bool close) {
+  const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
+  if (hover == Hover::kOver && close) {
+    RoundedBox(p, body, 3, kCrimsonBright, kCrimson, kCrimsonGlow);
+  } else if (hover == Hover::kOver) {
+    RoundedBox(p, body, 3, kButtonOverTop, kButtonOverBottom, kButtonOverBorder);
+  } else {
+    RoundedBox(p, body, 3, kTitleButtonTop, kTitleButtonBottom, kButtonBorder);
+  }
+}
+
+void PaintCross(QPainter& p, QPointF centre, qreal half, const QColor& colour) {
+  p.save();
+  p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+  p.drawLine(centre + QPointF(half, -half), centre + QPointF(-half, half));
   p.restore();
 }
 

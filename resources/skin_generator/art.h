@@ -15,6 +15,8 @@
 
 namespace vantor::skins {
 
+enum class Hover { kNormal, kOver };
+
 // A picture of `size`, opaque, filled with `fill`.
 QImage NewPicture(QSize size, const QColor& fill);
 // The part of `from` at `at` of `size` (a picture that sits on that spot of a
@@ -49,6 +51,15 @@ void Chevron(QPainter& p, QPointF centre, qreal size, Direction dir, const QColo
              qreal width = 1.6);
 // An arrow with a stem, fitted into `r`.
 void Arrow(QPainter& p, const QRectF& r, Direction dir, const QColor& c);
+
+// `colour` with another alpha.
+QColor WithAlpha(const QColor& colour, int alpha);
+
+// A small title-bar button body filling the picture: dark, lighter while
+// hovered, crimson for a hovered close button.
+void PaintTitleButton(QPainter& p, QSize size, Hover hover, bool close);
+// The close button's cross, `half` from centre to each arm's end.
+void PaintCross(QPainter& p, QPointF centre, qreal half, const QColor& colour);
 
 // The artwork's fonts (Liberation Sans, metric twin of Arial) by pixel size.
 QFont ArtFont(qreal pixel_size, QFont::Weight weight = QFont::Normal);

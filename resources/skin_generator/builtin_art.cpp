@@ -12,6 +12,13 @@ namespace {
 const QColor kTreeMarkBorder{150, 152, 162};
 const QColor kTreeMarkFill{46, 47, 53};
 const QColor kClockFace{0, 60, 66};
+// The application icon: a dark tile with a keycap under a crimson "V".
+const QColor kIconCorner{10, 10, 12};
+const QColor kIconTileTop{52, 54, 62};
+const QColor kIconTileBottom{18, 18, 21};
+const QColor kIconCapTop{70, 72, 82};
+const QColor kIconCapBottom{40, 41, 47};
+const QColor kIconCapEdge{96, 98, 110};
 
 // The "V" of the emblem, filling `r`.
 QPainterPath VeeShape(const QRectF& r, qreal stroke) {
@@ -73,15 +80,15 @@ QImage LineIconPicture(QSize size, LineIcon icon) {
 }
 
 QImage AppIconPicture(QSize size) {
-  QImage image = NewPicture(size, QColor(10, 10, 12));
+  QImage image = NewPicture(size, kIconCorner);
   Canvas p(image);
   const qreal s = size.width();
   const qreal inset = s / 16;
   const QRectF tile(inset / 2, inset / 2, s - inset, s - inset);
   const qreal radius = s * 0.18;
   QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
-  fill.setColorAt(0, QColor(52, 54, 62));
-  fill.setColorAt(1, QColor(18, 18, 21));
+  fill.setColorAt(0, kIconTileTop);
+  fill.setColorAt(1, kIconTileBottom);
   p.setPen(QPen(kCrimson, std::max<qreal>(1, s / 48)));
   p.setBrush(fill);
   p.drawRoundedRect(tile, radius, radius);
@@ -89,7 +96,7 @@ QImage AppIconPicture(QSize size) {
   // A keycap face under a crimson "V".
   const QRectF face = tile.adjusted(s * 0.16, s * 0.14, -s * 0.16, -s * 0.2);
   if (s >= 32) {
-    RoundedBox(p, face, s * 0.08, QColor(70, 72, 82), QColor(40, 41, 47), QColor(96, 98, 110));
+    RoundedBox(p, face, s * 0.08, kIconCapTop, kIconCapBottom, kIconCapEdge);
   }
   const QRectF vee = s >= 32 ? face.adjusted(s * 0.08, s * 0.1, -s * 0.08, -s * 0.08)
                              : tile.adjusted(s * 0.12, s * 0.18, -s * 0.12, -s * 0.14);

@@ -25,14 +25,6 @@ void PaintWindowBorder(QPainter& p, QSize size) {
   p.restore();
 }
 
-void PaintCross(QPainter& p, QPointF c, qreal half, const QColor& colour) {
-  p.save();
-  p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(c.x() - half, c.y() - half), QPointF(c.x() + half, c.y() + half));
-  p.drawLine(QPointF(c.x() + half, c.y() - half), QPointF(c.x() - half, c.y() + half));
-  p.restore();
-}
-
 // A small raised button: grey, or crimson for the window's main action.
 void PaintSmallButton(QPainter& p, QSize size, bool primary, Hover hover) {
   const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
@@ -204,8 +196,7 @@ QImage ProfileWindowPicture(QSize size) { return Crop(ProfileWindow(), {0, 0}, s
 QImage ProfileCloseButtonPicture(QSize size) {
   QImage image = Crop(ProfileWindow(), kProfileCloseAt, size);
   Canvas p(image);
-  RoundedBox(p, QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, QColor(30, 31, 36),
-             QColor(21, 21, 25), kButtonBorder);
+  PaintTitleButton(p, size, Hover::kNormal, true);
   PaintCross(p, QPointF(size.width() / 2.0, size.height() / 2.0), 3.2, kGlyph);
   return image;
 }
@@ -251,14 +242,9 @@ QImage KeyMapBackgroundPicture(QSize size) { return Crop(KeyMapPanel(), {0, 0}, 
 QImage KeyMapCloseButtonPicture(QSize size, Hover hover) {
   QImage image = Crop(KeyMapPanel(), kKeyMapCloseAt, size);
   Canvas p(image);
-  const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
-  const bool over = hover == Hover::kOver;
-  if (over) {
-    RoundedBox(p, body, 3, kCrimsonBright, kCrimson, kCrimsonGlow);
-  } else {
-    RoundedBox(p, body, 3, QColor(30, 31, 36), QColor(21, 21, 25), kButtonBorder);
-  }
-  PaintCross(p, body.center(), 3.2, over ? kGlyphBright : kGlyph);
+  PaintTitleButton(p, size, hover, true);
+  PaintCross(p, QPointF(size.width() / 2.0, size.height() / 2.0), 3.2,
+             hover == Hover::kOver ? kGlyphBright : kGlyph);
   return image;
 }
 
@@ -341,7 +327,7 @@ QImage CheckBoxPicture(QSize size, bool ticked) {
   QImage image = Crop(MacroWindow(), kDelayBoxAt, size);
   Canvas p(image);
   const QRectF box(0.5, 0.5, size.width() - 1, size.height() - 1);
-  RoundedBox(p, box, 2.5, kFieldFill, QColor(30, 31, 36), ticked ? kCrimsonBright : kGlyphDim);
+  RoundedBox(p, box, 2.5, kFieldFill, kTitleButtonTop, ticked ? kCrimsonBright : kGlyphDim);
   if (ticked) {
     QPainterPath tick;
     tick.moveTo(3.5, 7.5);

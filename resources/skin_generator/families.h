@@ -10,8 +10,6 @@
 
 namespace vantor::skins {
 
-enum class Hover { kNormal, kOver };
-
 // Main window frame (main_window_art.cpp).
 enum class TitleButton { kHelp, kMinimise, kClose };
 QImage MainBackgroundPicture(QSize size);

@@ -222,10 +222,10 @@ QImage TrackPicture(QSize size, bool filled) {
   QRectF groove = kGroove;
   groove.setWidth(size.width() - 1);
   if (filled) {
-    Glow(p, groove, 2.5, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 150), 2);
+    Glow(p, groove, 2.5, WithAlpha(kCrimson, 150), 2);
     RoundedBox(p, groove, 2.5, kCrimsonGlow, kCrimsonDeep, kCrimson);
   } else {
-    RoundedBox(p, groove, 2.5, QColor(12, 12, 14), QColor(24, 25, 29), QColor(14, 14, 17));
+    RoundedBox(p, groove, 2.5, kGrooveTop, kGrooveBottom, kGrooveEdge);
     HLine(p, 3, size.width() - 4, int(groove.bottom()) + 1, kDividerLight);
   }
   return image;
@@ -235,7 +235,7 @@ QImage ThumbPicture(QSize size) {
   QImage image = NewPicture(size, kColumn);
   Canvas p(image);
   const QRectF knob(0.5, 0.5, size.width() - 1, size.height() - 1);
-  RoundedBox(p, knob, 4, kThumbTop, kThumbBottom, QColor(24, 24, 28));
+  RoundedBox(p, knob, 4, kThumbTop, kThumbBottom, kThumbEdge);
   p.fillRect(QRectF(size.width() / 2.0 - 1, 3.5, 2, size.height() - 7), kCrimson);
   return image;
 }

@@ -39,6 +39,16 @@ constexpr qreal kWordLegendPixels = 10;
 constexpr qreal kSmallestLegendPixels = 9;
 constexpr qreal kLegendMargin = 1;
 
+const QColor kChassisTop{50, 52, 59};
+const QColor kChassisBottom{24, 25, 29};
+const QColor kChassisEdge{84, 86, 97};
+const QColor kChassisInnerEdge{14, 14, 17};
+const QColor kPlateTop{12, 12, 15};
+const QColor kPlateBottom{17, 17, 20};
+const QColor kPlateEdge{6, 6, 8};
+const QColor kIndicatorRim{20, 20, 24};
+const QColor kShadowCore{0, 0, 0, 150};
+
 struct CapColours {
   QColor skirt_top, skirt_bottom, skirt_edge;
   QColor face_top, face_bottom, face_edge;
@@ -154,8 +164,8 @@ void PaintKeycap(QPainter& p, int key, const KeyRect& r, const CapColours& colou
 void PaintChassis(QPainter& p) {
   // Soft shadow under the chassis, then the crimson underglow along its foot.
   QRadialGradient shadow(kShadow.center(), kShadow.width() / 2);
-  shadow.setColorAt(0, QColor(0, 0, 0, 150));
-  shadow.setColorAt(1, QColor(0, 0, 0, 0));
+  shadow.setColorAt(0, kShadowCore);
+  shadow.setColorAt(1, WithAlpha(kShadowCore, 0));
   p.save();
   p.translate(kShadow.center());
   p.scale(1, kShadow.height() / kShadow.width());
@@ -164,24 +174,22 @@ void PaintChassis(QPainter& p) {
   p.setBrush(shadow);
   p.drawEllipse(kShadow.center(), kShadow.width() / 2, kShadow.width() / 2);
   p.restore();
-  Glow(p, kChassis, kChassisRadius, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 200),
-       5);
+  Glow(p, kChassis, kChassisRadius, WithAlpha(kCrimson, 200), 5);
 
-  RoundedBox(p, kChassis, kChassisRadius, QColor(50, 52, 59), QColor(24, 25, 29),
-             QColor(84, 86, 97));
+  RoundedBox(p, kChassis, kChassisRadius, kChassisTop, kChassisBottom, kChassisEdge);
   const QRectF inner = kChassis.adjusted(1, 1, -1, -1);
-  p.setPen(QPen(QColor(14, 14, 17), 1));
+  p.setPen(QPen(kChassisInnerEdge, 1));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(inner, kChassisRadius - 1, kChassisRadius - 1);
   // A crimson light strip along the chassis's front edge.
   QLinearGradient strip(kChassis.left(), 0, kChassis.right(), 0);
-  strip.setColorAt(0, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 0));
+  strip.setColorAt(0, WithAlpha(kCrimson, 0));
   strip.setColorAt(0.5, kCrimsonBright);
-  strip.setColorAt(1, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 0));
+  strip.setColorAt(1, WithAlpha(kCrimson, 0));
   p.fillRect(QRectF(kChassis.left() + 20, kChassis.bottom() - 4, kChassis.width() - 40, 1.5),
              strip);
 
-  RoundedBox(p, kPlate, kPlateRadius, QColor(12, 12, 15), QColor(17, 17, 20), QColor(6, 6, 8));
+  RoundedBox(p, kPlate, kPlateRadius, kPlateTop, kPlateBottom, kPlateEdge);
 
   // Bezel details: a small emblem and three indicator lights.
   QPainterPath v;
@@ -197,7 +205,7 @@ void PaintChassis(QPainter& p) {
   p.setBrush(kCrimsonBright);
   p.drawPath(v);
   for (qreal x : kIndicatorX) {
-    p.setBrush(QColor(20, 20, 24));
+    p.setBrush(kIndicatorRim);
     p.drawEllipse(QPointF(x, kIndicatorY), 2.4, 2.4);
     p.setBrush(kCrimsonDeep);
     p.drawEllipse(QPointF(x, kIndicatorY), 1.5, 1.5);

@@ -77,9 +77,9 @@ void PaintStage(QPainter& p) {
   p.translate(centre);
   p.scale(1.0, kUnderglowSquash);
   QRadialGradient glow(QPointF(0, 0), kUnderglowRadius);
-  glow.setColorAt(0.0, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 70));
-  glow.setColorAt(0.55, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 22));
-  glow.setColorAt(1.0, QColor(kCrimson.red(), kCrimson.green(), kCrimson.blue(), 0));
+  glow.setColorAt(0.0, WithAlpha(kCrimson, 70));
+  glow.setColorAt(0.55, WithAlpha(kCrimson, 22));
+  glow.setColorAt(1.0, WithAlpha(kCrimson, 0));
   p.setPen(Qt::NoPen);
   p.setBrush(glow);
   p.drawEllipse(QPointF(0, 0), kUnderglowRadius, kUnderglowRadius);
@@ -179,29 +179,21 @@ QImage TitleButtonPicture(QSize size, TitleButton button, Hover hover) {
                                                        : kCloseButtonAt;
   QImage image = Crop(MainBackground(), at, size);
   Canvas p(image);
-  const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
-  const bool over = hover == Hover::kOver;
-  if (over && button == TitleButton::kClose) {
-    RoundedBox(p, body, 3, kCrimsonBright, kCrimson, kCrimsonGlow);
-  } else if (over) {
-    RoundedBox(p, body, 3, kButtonOverTop, kButtonOverBottom, kButtonOverBorder);
-  } else {
-    RoundedBox(p, body, 3, QColor(30, 31, 36), QColor(21, 21, 25), kButtonBorder);
-  }
-  const QColor glyph = over ? kGlyphBright : kGlyph;
+  PaintTitleButton(p, size, hover, button == TitleButton::kClose);
+  const QRectF body(0, 0, size.width(), size.height());
+  const QColor glyph = hover == Hover::kOver ? kGlyphBright : kGlyph;
   const QPointF c = body.center();
-  p.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap));
   switch (button) {
     case TitleButton::kHelp:
       CentredText(p, body.adjusted(0, 0, 0, -1), QStringLiteral("?"), ArtFont(11, QFont::Bold),
                   glyph);
       break;
     case TitleButton::kMinimise:
+      p.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(c.x() - 3.5, c.y() + 2.5), QPointF(c.x() + 3.5, c.y() + 2.5));
       break;
     case TitleButton::kClose:
-      p.drawLine(QPointF(c.x() - 3.5, c.y() - 3.5), QPointF(c.x() + 3.5, c.y() + 3.5));
-      p.drawLine(QPointF(c.x() + 3.5, c.y() - 3.5), QPointF(c.x() - 3.5, c.y() + 3.5));
+      PaintCross(p, c, 3.5, glyph);
       break;
   }
   return image;
@@ -228,7 +220,7 @@ QImage HelpWindowPicture(QSize size) {
   QImage image = NewPicture(size, kFieldFill);
   Canvas p(image);
   const QRectF panel(0.5, 0.5, size.width() - 1, size.height() - 1);
-  RoundedBox(p, panel, 3, QColor(36, 37, 43), QColor(24, 25, 29), kCrimson);
+  RoundedBox(p, panel, 3, kPopupTop, kPopupBottom, kCrimson);
   HLine(p, 3, size.width() - 4, 1, kCrimsonDeep);
   for (int row = 1; row < kHelpRows; ++row) {
     const int y = row * kHelpRowPitch;
@@ -274,7 +266,7 @@ QImage LogoPicture(QSize size) {
   v.lineTo(badge.center().x(), badge.top() + h * 0.82);
   v.closeSubpath();
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(250, 250, 252));
+  p.setBrush(kGlyphBright);
   p.drawPath(v);
 
   // The wordmark, slanted, silver on charcoal with a crimson rule below.
@@ -287,16 +279,16 @@ QImage LogoPicture(QSize size) {
   slant.shear(-0.18, 0);
   word = slant.map(word);
   QLinearGradient silver(0, kWordmarkBaseline.y() - kWordmarkPixels, 0, kWordmarkBaseline.y());
-  silver.setColorAt(0, QColor(255, 255, 255));
-  silver.setColorAt(0.55, QColor(214, 216, 224));
-  silver.setColorAt(1, QColor(150, 153, 164));
+  silver.setColorAt(0, kSilverTop);
+  silver.setColorAt(0.55, kSilverMiddle);
+  silver.setColorAt(1, kSilverBottom);
   p.setBrush(silver);
   p.drawPath(word);
 
   QLinearGradient rule(kWordmarkRule.topLeft(), kWordmarkRule.topRight());
   rule.setColorAt(0, kCrimsonBright);
   rule.setColorAt(0.7, kCrimsonDeep);
-  rule.setColorAt(1, QColor(kCrimsonDeep.red(), kCrimsonDeep.green(), kCrimsonDeep.blue(), 0));
+  rule.setColorAt(1, WithAlpha(kCrimsonDeep, 0));
   p.fillRect(kWordmarkRule, rule);
   return image;
 }

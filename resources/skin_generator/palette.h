@@ -42,6 +42,17 @@ inline const QColor kButtonOverTop{84, 86, 97};
 inline const QColor kButtonOverBottom{54, 56, 64};
 inline const QColor kButtonOverBorder{150, 153, 166};
 
+// Title-bar buttons (help, minimise, close) and the popup help panel.
+inline const QColor kTitleButtonTop{30, 31, 36};
+inline const QColor kTitleButtonBottom{21, 21, 25};
+inline const QColor kPopupTop{36, 37, 43};
+inline const QColor kPopupBottom{24, 25, 29};
+
+// Slider grooves: the empty part is a dark channel.
+inline const QColor kGrooveTop{12, 12, 14};
+inline const QColor kGrooveBottom{24, 25, 29};
+inline const QColor kGrooveEdge{14, 14, 17};
+
 // Crimson accents.
 inline const QColor kCrimson{200, 24, 52};
 inline const QColor kCrimsonBright{238, 52, 80};
@@ -57,6 +68,12 @@ inline const QColor kGlyphDim{104, 107, 118};
 // The slider thumb.
 inline const QColor kThumbTop{246, 246, 250};
 inline const QColor kThumbBottom{150, 153, 164};
+inline const QColor kThumbEdge{24, 24, 28};
+
+// The wordmark's silver, top to bottom.
+inline const QColor kSilverTop{255, 255, 255};
+inline const QColor kSilverMiddle{214, 216, 224};
+inline const QColor kSilverBottom{150, 153, 164};
 
 // Given by the windows that draw over these pictures.
 inline const QColor kTreeBackground{30, 30, 30};  // the function tree's solid fill

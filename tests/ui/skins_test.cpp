@@ -106,6 +106,30 @@ TEST_F(SkinsTest, LitKeyboardDiffersOnEachKeyAndNowhereElse) {
   EXPECT_EQ(differing_elsewhere, 0);
 }
 
+double MeanLuminance(const QImage& image) {
+  double sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+  }
+  return sum / (image.width() * image.height());
+}
+
+// Every hovered picture ("...-over.png" beside "...-normal.png") is brighter.
+TEST_F(SkinsTest, HoverPicturesAreBrighterThanTheirNormalOnes) {
+  int pairs = 0;
+  for (const SkinPicture& normal : SkinManifest()) {
+    std::string name(normal.name);
+    const std::size_t at = name.find("-normal.png");
+    if (at == std::string::npos) continue;
+    const SkinPicture* over = FindSkinPicture(normal.folder, name.replace(at, 11, "-over.png"));
+    if (over == nullptr) continue;
+    SCOPED_TRACE(name);
+    ++pairs;
+    EXPECT_GT(MeanLuminance(QImage(SkinFile(*over))), MeanLuminance(QImage(SkinFile(normal))) + 2);
+  }
+  EXPECT_GE(pairs, 8);
+}
+
 // Relative path -> bytes of every file below `root`, in path order.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Tree(
     const std::filesystem::path& root) {
