@@ -2,6 +2,7 @@
 // manager. Each window's background is drawn once; its small pictures start
 // as crops of it at their places. Coordinates are the windows' client pixels.
 #include <QPainterPath>
+#include <array>
 
 #include "families.h"
 #include "palette.h"

@@ -2,6 +2,7 @@
 // field, direction buttons, switch marks, the Macro Management button and
 // the sliders' tracks and thumb. Coordinates are relative to each picture;
 // the comments give the window's texts and controls they must leave room for.
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <array>
 
