@@ -376,6 +376,9 @@ MacroOutcome MacroManager::HookKey(int vk, bool release) {
       }
     }
   }
+  // A full macro would refuse every later keystroke again: the first refusal
+  // ends the listening, so that it is reported once.
+  if (outcome) StopRecording();
   SaveCurrentMacro();
   return outcome;
 }

@@ -138,7 +138,9 @@ class MacroManager {
   // --- Recorder ------------------------------------------------------------------
   // The record button.
   MacroOutcome ToggleRecording();
-  // A keystroke reported by the hook.
+  // A keystroke reported by the hook. When the macro has no room for it, the
+  // recording or insert mode ends (hook removed) and "This macro is full" is
+  // returned, once.
   MacroOutcome HookKey(int vk, bool release);
   // In-place editing starts in either list: listening stops.
   void StopRecording();

@@ -805,13 +805,14 @@ TEST_F(MacroManagerTest, InsertModeRefusesAPressWithoutRoomForItsRelease) {
   EXPECT_EQ(Selected(), before);
   EXPECT_FALSE(manager.insert_mode());
   EXPECT_FALSE(hook.installed);
+  EXPECT_EQ(manager.HookKey(kVkA, true), std::nullopt);  // heard no more
   EXPECT_EQ(StepWalk(AreasOf(Selected())).end(), 188u);
 }
 
 TEST_F(MacroManagerTest, RecordingStopsAtTheEndOfTheArea) {
   // 182 bytes: a press is still taken (below 184), then its long release fits
-  // exactly; the next press is refused silently, and a release that does not
-  // fit is refused with a message.
+  // exactly; the next press is refused silently, a short release still fits,
+  // and a release that does not fit is refused with a message.
   Open({Record(u"one", ShortSteps(91))});
   manager.ToggleRecordDelay();
   manager.ToggleRecording();
@@ -826,12 +827,54 @@ TEST_F(MacroManagerTest, RecordingStopsAtTheEndOfTheArea) {
   EXPECT_EQ(manager.write_position(), 188u);
   const MacroRecord before = Selected();
   Key(kVkA, false);  // at 188: the press is refused without a message
-  counter.AdvanceMs(1000);
-  EXPECT_EQ(manager.HookKey(kVkA, true), kFull);  // a long release would end at 192
   EXPECT_EQ(Selected(), before);
   counter.AdvanceMs(50);
   Key(kVkShift, true);  // a short release still fits
   EXPECT_EQ(manager.write_position(), 190u);
+  EXPECT_TRUE(manager.recording());
+  const MacroRecord full = Selected();
+  counter.AdvanceMs(1000);
+  EXPECT_EQ(manager.HookKey(kVkA, true), kFull);  // no room for any release
+  EXPECT_EQ(Selected(), full);
+  EXPECT_FALSE(manager.recording());
+}
+
+// The first keystroke a full macro refuses ends the recording (or the insert
+// mode running inside it): the hook goes, the button reads "Start Recording"
+// again, and later keys (already on their way) change nothing and bring no
+// second message.
+TEST_F(MacroManagerTest, RecordingStopsAtTheFirstRefusal) {
+  for (const bool inserting : {false, true}) {
+    SCOPED_TRACE(inserting ? "insert mode while recording" : "recording");
+    Open({Record(u"one")});
+    manager.ToggleRecordDelay();
+    ASSERT_EQ(manager.ToggleRecording(), std::nullopt);
+    // A short first press, then long steps of 4 bytes: 186 bytes.
+    for (int i = 0; i <= 46; ++i) {
+      counter.AdvanceMs(1000);
+      Key(kVkA, i % 2 == 1);
+    }
+    ASSERT_EQ(manager.write_position(), 186u);
+    if (inserting) {
+      manager.SelectLine(0);
+      ASSERT_EQ(manager.InsertBefore(), std::nullopt);  // one keystroke still fits
+      Key(kVkB, false);
+    }
+    std::vector<MacroOutcome> outcomes;
+    for (int i = 0; i < 20; ++i) {
+      counter.AdvanceMs(1000);
+      // Releases of A and B in turn (each a new line), or presses while inserting.
+      outcomes.push_back(manager.HookKey(i % 2 ? kVkA : kVkB, !inserting));
+    }
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), kFull), 1);
+    EXPECT_FALSE(manager.recording());
+    EXPECT_FALSE(manager.insert_mode());
+    EXPECT_FALSE(manager.hook_active());
+    EXPECT_FALSE(hook.installed);
+    EXPECT_EQ(manager.RecordButtonLabel(), kStartRecordingLabel);
+    EXPECT_EQ(AreasOf(Selected()), manager.work_areas());
+    EXPECT_EQ(manager.lines(), StepLines(manager.work_areas()));
+  }
 }
 
 // Any sequence of commands keeps the manager consistent: the list shows exactly
