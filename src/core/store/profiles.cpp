@@ -1,6 +1,8 @@
 #include "store/profiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <tuple>
@@ -66,7 +68,39 @@ void AddError(ProfileOutcome& outcome, const std::string& error) {
   outcome.error += error;
 }
 
-ProfileOutcome Refusal(std::string text) { return {ProfileMessage{std::move(text)}, {}}; }
+ProfileOutcome Refusal(std::string text) { return {ProfileMessage{std::move(text)}, {}, false}; }
+
+// Why a configuration file could not be read, for the user.
+std::string ReadFailure(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  std::string reason;
+  if (ec) {
+    reason = ec.message();
+  } else if (fs::is_directory(status)) {
+    reason = "it is a folder";
+  } else if (!fs::is_regular_file(status)) {
+    reason = "it is not a regular file";
+  } else {
+    errno = 0;
+    std::ifstream probe(path, std::ios::binary);
+    const int err = errno;
+    reason = probe ? "it cannot be read" : err ? std::generic_category().message(err) : "it cannot be opened";
+  }
+  return "cannot read " + Quoted(path) + ": " + reason;
+}
+
+// The same file, through links and ".." alike; a path that cannot be resolved
+// is compared as it is.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  std::error_code ec_a;
+  std::error_code ec_b;
+  const fs::path ra = fs::weakly_canonical(a, ec_a);
+  const fs::path rb = fs::weakly_canonical(b, ec_b);
+  return (ec_a ? a.lexically_normal() : ra) == (ec_b ? b.lexically_normal() : rb);
+}
 
 }  // namespace
 
@@ -83,19 +117,27 @@ std::optional<std::string> ProfileFileName(std::u16string_view name) {
 }
 
 std::u16string ProfileDisplayName(std::string_view file_name) {
-  std::string shown;
-  std::size_t at = 0;
-  for (std::size_t found; (found = file_name.find(kBin, at)) != std::string_view::npos;
-       at = found + kBin.size()) {
-    shown.append(file_name.substr(at, found - at));
-  }
-  shown.append(file_name.substr(at));
-  return FromUtf8(shown);
+  if (file_name.ends_with(kBin)) file_name.remove_suffix(kBin.size());
+  return FromUtf8(file_name);
 }
 
-ProfileFolder::ProfileFolder(DataDir dir, Pause pause)
-    : dir_(std::move(dir)), pause_(std::move(pause)), folder_(dir_.ProfileFolder()) {
+ProfileFolder::ProfileFolder(DataDir dir, Pause pause, fs::path program_dir)
+    : dir_(std::move(dir)),
+      pause_(std::move(pause)),
+      program_dir_(std::move(program_dir)),
+      folder_(dir_.ProfileFolder()) {
   Refresh();
+}
+
+bool ProfileFolder::IsProgramFile(const fs::path& path) const {
+  for (const fs::path& folder : {dir_.Path(), program_dir_}) {
+    if (folder.empty()) continue;
+    const DataDir own(folder);
+    for (const fs::path& file : {own.Keymap(), own.MacroDefine(), own.Ver()}) {
+      if (SameFile(path, file)) return true;
+    }
+  }
+  return false;
 }
 
 void ProfileFolder::Select(std::optional<std::size_t> index) {
@@ -186,7 +228,7 @@ ProfileOutcome ProfileFolder::Copy() {
   auto key_table = std::make_unique<KeyTable>();
   if (!ReadConfigurationFile(*source, *image, *key_table)) {
     // The profile vanished or cannot be read: a copy would hold nothing of it.
-    AddError(outcome, "cannot read " + Quoted(*source));
+    AddError(outcome, ReadFailure(*source));
     Refresh();
     return outcome;
   }
@@ -208,7 +250,13 @@ ProfileOutcome ProfileFolder::Save(const SettingsImage& image, const KeyTable& k
   if (!target) return Refusal(kSelectToSaveText);
   ProfileOutcome outcome;
   AddError(outcome, WriteConfigurationFile(dir_, *target, image, key_table).error);
-  if (chosen) AddError(outcome, WriteConfigurationFile(dir_, *chosen, image, key_table).error);
+  if (chosen && IsProgramFile(*chosen)) {
+    // 206916 bytes of settings over every macro, or over the working
+    // configuration's own file: never.
+    outcome.chosen_refused = true;
+  } else if (chosen) {
+    AddError(outcome, WriteConfigurationFile(dir_, *chosen, image, key_table).error);
+  }
   return outcome;
 }
 
@@ -217,8 +265,16 @@ ProfileOutcome ProfileFolder::Load(SettingsImage& image, KeyTable& key_table,
   const std::optional<fs::path> target = SelectedPath();
   if (!target) return Refusal(kSelectToOpenText);
   ProfileOutcome outcome;
-  if (chosen && !ReadConfigurationFile(*chosen, image, key_table)) {
-    AddError(outcome, "cannot read " + Quoted(*chosen));
+  if (chosen) {
+    // Read aside first: a file that cannot be read leaves everything as it was.
+    auto image_read = std::make_unique<SettingsImage>(image);
+    auto table_read = std::make_unique<KeyTable>(key_table);
+    if (!ReadConfigurationFile(*chosen, *image_read, *table_read)) {
+      AddError(outcome, ReadFailure(*chosen));
+      return outcome;
+    }
+    image = *image_read;
+    key_table = *table_read;
   }
   // Also when nothing was chosen: the profile takes the working configuration.
   AddError(outcome, WriteConfigurationFile(dir_, *target, image, key_table).error);
@@ -232,7 +288,7 @@ std::optional<ProfileMessage> ProfileFolder::CheckDelete() const {
 }
 
 ProfileOutcome ProfileFolder::Delete(bool confirmed) {
-  if (std::optional<ProfileMessage> refusal = CheckDelete()) return {std::move(refusal), {}};
+  if (std::optional<ProfileMessage> refusal = CheckDelete()) return {std::move(refusal), {}, false};
   ProfileOutcome outcome;
   if (confirmed) {
     const fs::path path = *SelectedPath();

@@ -38,10 +38,15 @@ inline constexpr char kKeepAProfileText[] = "Please keep a profile\n";
 inline constexpr char kSelectToDeleteProfileText[] = "Please select a profile to delete\n";
 inline constexpr char kDeleteProfileQuestion[] = "Delete current profile ?";  // asked by the window
 inline constexpr char kRenameFailedText[] = "Fail";  // shown without a caption
+// Save refuses to write the chosen file over one of the program's own data
+// files; the window shows this with the main window's title.
+inline constexpr char kProgramFileText[] =
+    "This file holds the program's own data; please choose another";
 
 // The file chooser of Save and Load: default extension, initial name, filter
-// ("bin Files(*.bin)" for "*.bin"); it starts in the program directory and the
-// chosen file must already exist.
+// ("bin Files(*.bin)" for "*.bin"); it starts in the data directory. Load's
+// file must exist; Save may name a new one (its chooser asks before it
+// replaces a file).
 inline constexpr char kProfileFileExtension[] = ".bin";
 inline constexpr char kProfileFileInitialName[] = "*.bin";
 inline constexpr char kProfileFileFilterName[] = "bin Files(*.bin)";
@@ -56,7 +61,12 @@ struct ProfileMessage {
 
 struct ProfileOutcome {
   std::optional<ProfileMessage> message;  // to be shown to the user
-  std::string error;  // what failed on disk, for the log (the user is not told, except by "Fail")
+  // What failed on disk, with the file and the reason ("cannot read "…":
+  // Permission denied"); empty when everything was done.
+  std::string error;
+  // Save: the chosen file is one of the program's own (kProgramFileText); it
+  // was left alone, the profile was saved.
+  bool chosen_refused = false;
 };
 
 class ProfileFolder {
@@ -66,11 +76,13 @@ class ProfileFolder {
   using Pause = std::function<void(std::chrono::milliseconds)>;
 
   // Reads the folder at once (Refresh). The DataDir is copied; its writer
-  // must outlive the model.
-  explicit ProfileFolder(DataDir dir, Pause pause = nullptr);
+  // must outlive the model. `program_dir` is the executable's folder, whose
+  // data files Save never writes over either (empty: the data directory only).
+  explicit ProfileFolder(DataDir dir, Pause pause = nullptr,
+                         std::filesystem::path program_dir = {});
 
   const std::filesystem::path& Folder() const { return folder_; }
-  // The listed profiles: file names with every ".bin" removed, at most six.
+  // The listed profiles: file names without their final ".bin", at most six.
   const std::vector<std::u16string>& Names() const { return names_; }
   // The path table: entry i is the file of list item i; a seventh entry, when
   // present, is the unlisted seventh file.
@@ -94,14 +106,20 @@ class ProfileFolder {
   // "Copy of ? <name> 1", "Copy of ? <name> 2", ...
   ProfileOutcome Copy();
   // The working configuration into the selected profile and, when the user
-  // chose one, into `chosen` too.
+  // chose one, into `chosen` too, unless `chosen` is keymap.bin,
+  // MacroDefine.bin or VER.bin of the data or program directory
+  // (chosen_refused).
   ProfileOutcome Save(const SettingsImage& image, const KeyTable& key_table,
                       const std::optional<std::filesystem::path>& chosen);
   // `chosen` (when the user chose a file) into the working configuration (a
   // short file fills as far as it reaches), then the working configuration into
-  // the selected profile, also when the chooser was cancelled.
+  // the selected profile, also when the chooser was cancelled. A chosen file
+  // that cannot be read changes nothing, neither the configuration nor the
+  // profile (the error says why).
   ProfileOutcome Load(SettingsImage& image, KeyTable& key_table,
                       const std::optional<std::filesystem::path>& chosen);
+  // Whether `path` is one of the program's own data files.
+  bool IsProgramFile(const std::filesystem::path& path) const;
 
   // The refusal Delete would give before its question, if any. The window
   // calls this first; when it gives nothing, it asks kDeleteProfileQuestion
@@ -130,6 +148,7 @@ class ProfileFolder {
 
   DataDir dir_;
   Pause pause_;
+  std::filesystem::path program_dir_;
   std::filesystem::path folder_;
   std::vector<std::u16string> names_;
   std::vector<std::filesystem::path> paths_;
@@ -139,8 +158,8 @@ class ProfileFolder {
 // The file name a profile of this name is stored under ("<name>.bin"), or
 // nothing when the name cannot be a profile file inside the folder.
 std::optional<std::string> ProfileFileName(std::u16string_view name);
-// The name a profile file is listed under: the file name with every ".bin"
-// removed.
+// The name a profile file is listed under: the file name without its final
+// ".bin" ("a.bin.bin" lists as "a.bin").
 std::u16string ProfileDisplayName(std::string_view file_name);
 
 }  // namespace vantor

@@ -129,14 +129,14 @@ TEST_F(ProfilesTest, EightFilesListSixInNameOrderIgnoringCaseAndRecordTheSeventh
   EXPECT_EQ(profiles.Paths()[6], folder_ / "g.bin");
 }
 
-TEST_F(ProfilesTest, OnlyVisibleRegularBinFilesAreListedWithEveryBinRemoved) {
+TEST_F(ProfilesTest, OnlyVisibleRegularBinFilesAreListedWithoutTheirFinalBin) {
   MakeProfiles({"x.bin", "a.binder", ".hidden"});
   fs::create_directory(folder_ / "folder.bin");
   WriteBytes(folder_ / "notes.txt", {1});
   WriteBytes(folder_ / ".bin", {1});
   WriteBytes(folder_ / ".keymap.bin.0123abcd.tmp", {1});  // an atomic write's temporary
   ProfileFolder profiles{DataDir(root_)};
-  EXPECT_THAT(profiles.Names(), ElementsAre(u"ader", u"x"));
+  EXPECT_THAT(profiles.Names(), ElementsAre(u"a.binder", u"x.bin"));
   // The path table keeps the real files, whatever the names show.
   EXPECT_EQ(profiles.Paths()[0], folder_ / "a.binder.bin");
   EXPECT_EQ(profiles.Paths()[1], folder_ / "x.bin.bin");
@@ -305,7 +305,7 @@ TEST_F(ProfilesTest, RenameMovesTheFileAndAddsBinOnlyWhenMissing) {
   const Case cases[] = {
       {u"Gaming", "Gaming.bin", u"Gaming"},
       {u"Gaming.bin", "Gaming.bin", u"Gaming"},
-      {u"my.binary", "my.binary.bin", u"myary"},  // a name that holds ".bin" still ends in it
+      {u"my.binary", "my.binary.bin", u"my.binary"},  // a name that holds ".bin" still ends in it
       {u"Spiel \u00fc 2", "Spiel \u00fc 2.bin", u"Spiel \u00fc 2"},
       {u"back\\slash", "back\\slash.bin", u"back\\slash"},  // an ordinary character here
   };
@@ -350,7 +350,8 @@ TEST_F(ProfilesTest, RenameToAnExistingNameChangesNoFile) {
 
 TEST_F(ProfilesTest, RenameToTheNameShownChangesNoFile) {
   // Closing the in-place editor without a change reports the same text; a file
-  // listed under a shorter name ("x.bin.bin" shows as "x") stays where it is.
+  // listed under a shorter name ("x.bin.bin" shows as "x.bin") stays where it
+  // is.
   MakeProfiles({"x.bin", "y"});
   const auto before = FilesInFolder();
   for (const std::size_t index : {0u, 1u}) {
@@ -411,9 +412,24 @@ TEST_F(ProfilesTest, ProfileFileNamesAndListedNames) {
   EXPECT_EQ(ProfileFileName(u"Profile_1"), "Profile_1.bin");
   EXPECT_EQ(ProfileFileName(u"a.bin"), "a.bin");
   EXPECT_EQ(ProfileFileName(u"a/b"), std::nullopt);
-  EXPECT_EQ(ProfileDisplayName("Profile_1.bin"), u"Profile_1");
-  EXPECT_EQ(ProfileDisplayName("a.bin.bin"), u"a");
-  EXPECT_EQ(ProfileDisplayName("a.b.binin.bin"), u"a.bin");  // one pass, left to right
+  // Only the final ".bin" goes: a ".bin" inside the name is part of it.
+  const std::pair<const char*, const char16_t*> listed[] = {
+      {"Profile_1.bin", u"Profile_1"}, {"a.binds.bin", u"a.binds"},
+      {"a.bin.bin", u"a.bin"},         {"a.b.binin.bin", u"a.b.binin"},
+      {"binary.bin", u"binary"},       {"x.BIN", u"x.BIN"},
+  };
+  for (const auto& [file, name] : listed) EXPECT_EQ(ProfileDisplayName(file), name) << file;
+}
+
+TEST_F(ProfilesTest, ProfilesWhoseNamesHoldBinKeepTheirNames) {
+  MakeProfiles({"a.binds", "one.bin"});
+  ProfileFolder profiles{DataDir(root_)};
+  ASSERT_THAT(profiles.Names(), ElementsAre(u"a.binds", u"one.bin"));
+  // A copy and a rename of such a profile keep the whole name as well.
+  profiles.Select(0);
+  EXPECT_EQ(profiles.Copy().error, "");
+  EXPECT_TRUE(fs::exists(folder_ / "Copy of ? a.binds.bin"));
+  EXPECT_THAT(profiles.Names(), ElementsAre(u"a.binds", u"Copy of ? a.binds", u"one.bin"));
 }
 
 // Fails every write halfway, as a full disk would.
@@ -440,6 +456,90 @@ TEST_F(ProfilesTest, FailedWritesKeepTheOldProfileAndAreReported) {
   EXPECT_NE(profiles.New().error, "");
   EXPECT_THAT(FilesInFolder(), ElementsAre("a.bin", "b.bin"));
   EXPECT_THAT(profiles.Names(), ElementsAre(u"a", u"b"));
+}
+
+// A chosen file that cannot be read (missing, a folder, not a regular file)
+// is reported with its path and the reason; the working configuration and the
+// profile stay as they were.
+TEST_F(ProfilesTest, LoadOfAFileThatCannotBeReadChangesNothing) {
+  MakeProfiles({"a"});
+  const auto profile_before = ReadBytes(folder_ / "a.bin");
+  fs::create_directory(root_ / "folder.bin");
+  struct Case {
+    fs::path chosen;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {root_ / "missing.bin", "No such file or directory"},
+      {root_ / "folder.bin", "it is a folder"},
+      {root_ / "nowhere" / "x.bin", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.string());
+    ProfileFolder profiles{DataDir(root_)};
+    profiles.Select(0);
+    EditWorkingConfiguration(6);
+    const auto working_before = WorkingConfiguration();
+    const ProfileOutcome outcome = profiles.Load(state_->image, state_->key_table, c.chosen);
+    EXPECT_FALSE(outcome.message);
+    EXPECT_EQ(outcome.error, "cannot read \"" + c.chosen.string() + "\": " + c.reason);
+    EXPECT_EQ(WorkingConfiguration(), working_before);
+    EXPECT_EQ(ReadBytes(folder_ / "a.bin"), profile_before);
+  }
+}
+
+TEST_F(ProfilesTest, CopyOfAProfileThatCannotBeReadIsReportedAndWritesNothing) {
+  MakeProfiles({"a", "b"});
+  ProfileFolder profiles{DataDir(root_)};
+  profiles.Select(0);
+  // The profile was listed, then went away (or became a folder).
+  fs::remove(folder_ / "a.bin");
+  fs::create_directory(folder_ / "a.bin");
+  const ProfileOutcome outcome = profiles.Copy();
+  EXPECT_EQ(outcome.error, "cannot read \"" + (folder_ / "a.bin").string() + "\": it is a folder");
+  EXPECT_THAT(FilesInFolder(), ElementsAre("a.bin", "b.bin"));
+  EXPECT_THAT(profiles.Names(), ElementsAre(u"b"));
+}
+
+// Save never writes the chosen file over keymap.bin, MacroDefine.bin or
+// VER.bin, of the data directory or of the program's, however the path is
+// spelt; the profile itself is saved all the same. Any other file, new or
+// not, is written.
+TEST_F(ProfilesTest, SaveRefusesTheProgramsOwnFiles) {
+  MakeProfiles({"a"});
+  const fs::path program = root_ / "program";
+  fs::create_directories(program);
+  fs::create_directory_symlink(root_, root_ / "link");
+  const std::vector<Byte> original = Pattern(300, 40);
+  for (const char* name : {"keymap.bin", "MacroDefine.bin", "VER.bin"}) {
+    WriteBytes(root_ / name, original);
+    WriteBytes(program / name, original);
+  }
+  const fs::path refused[] = {
+      root_ / "keymap.bin",         root_ / "MacroDefine.bin", root_ / "VER.bin",
+      program / "keymap.bin",       program / "MacroDefine.bin", program / "VER.bin",
+      root_ / "link" / "keymap.bin", program / ".." / "MacroDefine.bin",
+  };
+  ProfileFolder profiles{DataDir(root_), nullptr, program};
+  Byte seed = 1;
+  for (const fs::path& chosen : refused) {
+    SCOPED_TRACE(chosen.string());
+    profiles.Select(0);
+    EditWorkingConfiguration(seed++);
+    const ProfileOutcome outcome = profiles.Save(state_->image, state_->key_table, chosen);
+    EXPECT_TRUE(outcome.chosen_refused);
+    EXPECT_FALSE(outcome.message);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(ReadBytes(chosen), original);
+    EXPECT_EQ(ReadBytes(folder_ / "a.bin"), WorkingConfiguration());
+  }
+  // Files of the same names elsewhere, and new files, are fine.
+  for (const fs::path& chosen : {folder_ / "keymap.bin", root_ / "backup.bin", root_ / "MACRODEFINE.BIN"}) {
+    SCOPED_TRACE(chosen.string());
+    const ProfileOutcome outcome = profiles.Save(state_->image, state_->key_table, chosen);
+    EXPECT_FALSE(outcome.chosen_refused);
+    EXPECT_EQ(ReadBytes(chosen), WorkingConfiguration());
+  }
 }
 
 }  // namespace
