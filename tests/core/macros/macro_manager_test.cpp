@@ -8,44 +8,14 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/fake_counter.h"
+#include "support/fake_hook.h"
+#include "support/macro_records.h"
 
 namespace vantor {
 namespace {
 
-constexpr int kVkA = 0x41;
-constexpr int kVkB = 0x42;
 constexpr int kVkShift = 0xA0;  // left Shift
-constexpr Byte kUsageA = 0x04;
-constexpr Byte kUsageB = 0x05;
-
-class FakeHook : public KeyboardHook {
- public:
-  bool Install(int mode) override {
-    ++installs;
-    last_mode = mode;
-    installed = succeed;
-    return succeed;
-  }
-  void Remove() override {
-    ++removes;
-    installed = false;
-  }
-  bool succeed = true;
-  bool installed = false;
-  int installs = 0;
-  int removes = 0;
-  int last_mode = -1;
-};
-
-// Ticks of 100 ns, like the counter of the keyboard's original platform.
-class FakeCounter : public PerformanceCounter {
- public:
-  std::int64_t Frequency() const override { return 10'000'000; }
-  std::int64_t Now() const override { return now; }
-  void AdvanceMs(std::int64_t ms) { now += ms * 10'000; }
-  void AdvanceTicks(std::int64_t ticks) { now += ticks; }
-  std::int64_t now = 5'000'000'000;
-};
 
 std::vector<std::u16string> Texts(const std::vector<StepLine>& lines) {
   std::vector<std::u16string> texts;
@@ -57,39 +27,9 @@ std::vector<Byte> Head(const StepArea& area, std::size_t n) {
   return std::vector<Byte>(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-// A record with steps given as device bytes; display codes follow from A/B.
-MacroRecord Record(std::u16string name, std::vector<Byte> device = {}, std::uint16_t loop = 1) {
-  MacroRecord record{};
-  record.SetName(name);
-  record.SetLoopCount(loop);
-  std::copy(device.begin(), device.end(), record.device_steps.begin());
-  std::copy(device.begin(), device.end(), record.display_steps.begin());
-  const StepWalk walk(record.device_steps, record.display_steps);
-  for (const Step& step : walk.steps()) {
-    Byte& code = record.display_steps[step.pos + 1];
-    if (code == kUsageA) code = kVkA;
-    if (code == kUsageB) code = kVkB;
-  }
-  return record;
-}
-
-// Device bytes of n short steps alternating A press / A release.
-std::vector<Byte> ShortSteps(std::size_t n) {
-  std::vector<Byte> bytes;
-  for (std::size_t i = 0; i < n; ++i) {
-    bytes.push_back(i % 2 ? 0x81 : 0x01);
-    bytes.push_back(kUsageA);
-  }
-  return bytes;
-}
-
 class MacroManagerTest : public ::testing::Test {
  protected:
-  void Open(std::vector<MacroRecord> records) {
-    MacroTable saved{};
-    for (std::size_t i = 0; i < records.size(); ++i) saved[i] = records[i];
-    manager.Open(saved);
-  }
+  void Open(const std::vector<MacroRecord>& records) { manager.Open(Table(records)); }
   void Key(int vk, bool release) { EXPECT_EQ(manager.HookKey(vk, release), std::nullopt); }
   void Stroke(int vk) {
     Key(vk, false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/config_pattern.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -20,16 +21,6 @@ class ProfilesTest : public ::testing::Test {
  protected:
   void SetUp() override { state_ = std::make_unique<ConfigState>(); }
 
-  static std::vector<Byte> Pattern(std::size_t n, Byte seed) {
-    std::vector<Byte> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<Byte>(seed + i * 3 + i / 253);
-    return v;
-  }
-  static std::vector<Byte> Joined(std::span<const Byte> a, std::span<const Byte> b) {
-    std::vector<Byte> v(a.begin(), a.end());
-    v.insert(v.end(), b.begin(), b.end());
-    return v;
-  }
   // Profile files in the folder, each holding a distinct pattern.
   void MakeProfiles(std::initializer_list<const char*> names) {
     fs::create_directories(folder_);
@@ -43,14 +34,9 @@ class ProfilesTest : public ::testing::Test {
     return names;
   }
   // Fills the working configuration with something recognisable.
-  void EditWorkingConfiguration(Byte seed) {
-    const auto image = Pattern(kSettingsImageSize, seed);
-    const auto table = Pattern(kKeyTableSize, static_cast<Byte>(seed + 1));
-    std::copy(image.begin(), image.end(), state_->image.bytes().begin());
-    std::copy(table.begin(), table.end(), state_->key_table.bytes().begin());
-  }
+  void EditWorkingConfiguration(Byte seed) { FillConfiguration(state_->image, state_->key_table, seed); }
   std::vector<Byte> WorkingConfiguration() const {
-    return Joined(state_->image.bytes(), state_->key_table.bytes());
+    return ConfigurationBytes(state_->image, state_->key_table);
   }
 
   TempDir temp_{"vantor-profiles"};
