@@ -9,6 +9,7 @@
 
 #include "keys/catalogue.h"
 #include "support/config_pattern.h"
+#include "support/profile_files.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -23,16 +24,11 @@ class ProfilesTest : public ::testing::Test {
 
   // Profile files in the folder, each holding a distinct pattern.
   void MakeProfiles(std::initializer_list<const char*> names) {
-    fs::create_directories(folder_);
-    Byte seed = 1;
-    for (const char* name : names) WriteBytes(folder_ / (std::string(name) + ".bin"), Pattern(64, seed++));
+    std::vector<std::string> files;
+    for (const char* name : names) files.push_back(std::string(name) + ".bin");
+    MakeFilesIn(folder_, files);
   }
-  std::vector<std::string> FilesInFolder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FilesInFolder() const { return FilesIn(folder_); }
   // Fills the working configuration with something recognisable.
   void EditWorkingConfiguration(Byte seed) { FillConfiguration(state_->image, state_->key_table, seed); }
   std::vector<Byte> WorkingConfiguration() const {

@@ -16,6 +16,7 @@
 #include "keys/catalogue.h"
 #include "support/config_pattern.h"
 #include "support/fake_prompts.h"
+#include "support/profile_files.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -29,16 +30,9 @@ class ProfileWindowTest : public ::testing::Test {
   void SetUp() override { state_ = std::make_unique<ConfigState>(); }
 
   void MakeProfiles(std::initializer_list<const char*> names) {
-    fs::create_directories(folder_);
-    Byte seed = 1;
-    for (const char* name : names) WriteBytes(folder_ / name, Pattern(64, seed++));
+    MakeFilesIn(folder_, std::vector<std::string>(names.begin(), names.end()));
   }
-  std::vector<std::string> FilesInFolder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FilesInFolder() const { return FilesIn(folder_); }
   std::unique_ptr<ProfileWindowModel> Model(const FileWriter& writer = DefaultFileWriter()) {
     auto model = std::make_unique<ProfileWindowModel>(DataDir(root_, writer), program_,
                                                       state_->image, state_->key_table, prompts_);
