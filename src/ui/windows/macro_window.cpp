@@ -16,7 +16,9 @@
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/transparent_list_box.h"
 
-Q_LOGGING_CATEGORY(lcMacroWindow, "vantor.macros")
+// The trace lines of the macro manager are debug output, off unless asked for
+// (QT_LOGGING_RULES="vantor.macros.debug=true").
+Q_LOGGING_CATEGORY(lcMacroWindow, "vantor.macros", QtInfoMsg)
 
 namespace vantor::ui {
 
