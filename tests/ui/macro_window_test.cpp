@@ -19,6 +19,7 @@
 #include "support/fake_counter.h"
 #include "support/fake_hook.h"
 #include "support/fake_prompts.h"
+#include "support/list_lines.h"
 #include "support/macro_records.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
@@ -54,12 +55,6 @@ class TestRecorderHook : public RecorderHook {
   FakeHook& hook_;
   std::optional<std::string>& notice_;
 };
-
-std::vector<std::string> Lines(const QListWidget* list) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < list->count(); ++row) lines.push_back(list->item(row)->text().toStdString());
-  return lines;
-}
 
 // The macro a test opens on: "A dn", "50 ms", "A up", "B dn", "B up".
 MacroRecord SmallMacro(std::u16string name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_prompts.h"
+#include "support/list_lines.h"
 #include "support/macro_records.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr QPoint kRecord{330, 112};
 
 int Xdotool(const QStringList& args) { return QProcess::execute("xdotool", args); }
-
-std::vector<std::string> Lines(const QListWidget* list) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < list->count(); ++row) lines.push_back(list->item(row)->text().toStdString());
-  return lines;
-}
 
 class MacroWindowOnX : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 
 #include "support/config_pattern.h"
 #include "support/fake_prompts.h"
+#include "support/list_lines.h"
 #include "support/profile_files.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
@@ -39,12 +40,6 @@ using Shown = FakePrompts::Shown;
 constexpr QPoint kClose{255, 17};
 constexpr QPoint kNew{45, 600};
 constexpr QPoint kDelete{215, 600};
-
-std::vector<std::string> Lines(const QListWidget* list) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < list->count(); ++row) lines.push_back(list->item(row)->text().toStdString());
-  return lines;
-}
 
 class ProfileWindowTest : public ::testing::Test {
  protected:
