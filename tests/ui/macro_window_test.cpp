@@ -532,6 +532,16 @@ TEST_F(MacroWindowTest, ButtonsAreNamedReachedByTabAndPressedBySpaceOrAccessibil
   record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(WaitUntil([&] { return !W().model().manager().recording(); }));
   EXPECT_FALSE(W().accessibleDescription().isEmpty());
+
+  // The loop box says whether it is ticked.
+  QAccessibleInterface* loop = QAccessible::queryAccessibleInterface(W().button(kMacroLoopBox));
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->state().checkable);
+  EXPECT_FALSE(loop->state().checked);  // the new macro starts with the option off
+  loop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(WaitUntil([&] { return W().model().manager().loop_enabled(); }));
+  EXPECT_TRUE(loop->state().checked);
+  EXPECT_TRUE(W().loopField()->isEnabled());
 }
 
 }  // namespace

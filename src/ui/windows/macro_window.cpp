@@ -151,6 +151,8 @@ MacroWindow::MacroWindow(SkinSet& skins, const RecorderHookMaker& make_hook,
         AddPictureButton(kMacroButtons[static_cast<std::size_t>(i)].area,
                          ToQString(model_->ButtonName(i)), [this, i] { Press(i); });
   }
+  // The two check boxes tell assistive technology whether they are ticked.
+  for (const int box : {kMacroRecordDelayBox, kMacroLoopBox}) button(box)->setCheckable(true);
   // Reading order.
   QWidget* order[] = {names_,      steps_,      button(kMacroRecord), button(kMacroRecordDelayBox),
                       button(kMacroLoopBox), loop_field_, button(kMacroNew), button(kMacroDelete),
@@ -248,6 +250,10 @@ void MacroWindow::RepaintAll() {
   const QString record = ToQString(model_->ButtonName(kMacroRecord));
   button(kMacroRecord)->setText(record);
   button(kMacroRecord)->setAccessibleName(record);
+  for (const int box : {kMacroRecordDelayBox, kMacroLoopBox}) {
+    const QSignalBlocker quiet(button(box));
+    button(box)->setChecked(model_->ButtonState(box));
+  }
 }
 
 void MacroWindow::RepaintButtons(const std::vector<int>& buttons) {
