@@ -12,7 +12,7 @@
 
 #include "device/listener.h"
 #include "device/pacer.h"
-#include "integration/sim_harness.h"
+#include "support/fuse.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/hidraw_transport.h"
 #include "platform/linux/report_descriptor.h"

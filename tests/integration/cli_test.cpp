@@ -1,13 +1,14 @@
 // vantorctl end to end: the real hidraw backend, the device link and the
 // listener thread against the simulated keyboard served through FUSE.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 #include "firmware/firmware.h"
-#include "integration/sim_harness.h"
+#include "support/fuse.h"
 #include "keys/catalogue.h"
-#include "keys/key_table.h"
+#include "format/key_table.h"
 #include "store/files.h"
 #include "support/temp_dir.h"
 
@@ -62,13 +63,53 @@ TEST_F(Cli, DumpShowsWhatTheKeyboardHolds) {
 
   const auto json = sim().Ctl({"dump", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  std::size_t keys = 0;
-  for (std::size_t at = 0; (at = json.out.find("{\"index\": ", at)) != std::string::npos; ++at) {
-    ++keys;
-  }
-  EXPECT_EQ(keys, kKeyCount);
-  EXPECT_NE(json.out.find("\"effect_name\": "), std::string::npos);
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["keys"].size(), kKeyCount);
+  EXPECT_TRUE(document["lighting"].contains("effect_name"));
   EXPECT_EQ(json.out.front(), '{');
+}
+
+// The document parsed back holds what the keyboard holds, under the names and
+// in the order it always had.
+TEST_F(Cli, JsonDumpParsedBack) {
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--effect", "3", "--brightness", "17"}).status, 0);
+  const fs::path file = sim().scratch() / "k.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+  image.macro_slots[4].fill(0xA5);
+  image.key_colour_tables[1][0] = 0x3C;
+  ASSERT_TRUE(WriteConfigurationFile(DataDir(sim().scratch()), file, image, table));
+  ASSERT_EQ(sim().Ctl({"apply", file.string()}).status, 0);
+
+  const auto result = sim().Ctl({"dump", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto document = nlohmann::ordered_json::parse(result.out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : document.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"device", "lighting", "options", "palette", "keys",
+                                            "macro_slots", "colour_tables"}));
+  const SettingsImage m = sim().Memory();
+  EXPECT_EQ(document["device"]["command"], (sim().mount() / "dev/hidraw0").string());
+  EXPECT_EQ(document["device"]["firmware"], "1.1");
+  EXPECT_EQ(document["lighting"], nlohmann::ordered_json::parse(
+      "{\"effect\": 3, \"effect_name\": \"Wave\", \"speed\": " + std::to_string(m.lighting.speed) +
+      ", \"brightness\": 17, \"colour\": 8, \"direction\": " +
+      std::to_string(m.lighting.direction) + "}"));
+  EXPECT_EQ(document["options"]["response_time_ms"], 2 * m.response_time);
+  EXPECT_EQ(document["options"]["report_rate"], m.report_rate);
+  EXPECT_EQ(document["palette"][6], (std::vector<int>{m.palette[6][0], m.palette[6][1],
+                                                      m.palette[6][2]}));
+  const auto& esc = document["keys"][0];
+  EXPECT_EQ(esc["index"], 0);
+  EXPECT_EQ(esc["entry"].size(), 4u);
+  EXPECT_TRUE(esc["enabled"].is_boolean());
+  ASSERT_EQ(document["macro_slots"].size(), 1u);
+  EXPECT_EQ(document["macro_slots"][0]["slot"], 4);
+  EXPECT_EQ(document["macro_slots"][0]["bytes"].get<std::string>().substr(0, 8), "A5 A5 A5");
+  ASSERT_EQ(document["colour_tables"].size(), 1u);
+  EXPECT_EQ(document["colour_tables"][0]["table"], 1);
 }
 
 TEST_F(Cli, SetChangesTheKeyboardsMemory) {

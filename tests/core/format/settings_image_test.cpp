@@ -1,8 +1,8 @@
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 
 #include <gtest/gtest.h>
 
-#include "store/config_state.h"
+#include "format/config_state.h"
 
 namespace vantor {
 namespace {

@@ -1,5 +1,7 @@
 // Runs the simulated keyboard (vantor-sim) on a temporary mount directory and
-// vantorctl against it, for the integration tests and the benchmark.
+// vantorctl against it, for the integration tests and the benchmark. The
+// program paths come from VANTOR_SIM_PATH and VANTOR_CTL_PATH, which the
+// target that includes this header defines.
 #pragma once
 
 #include <fcntl.h>
@@ -19,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 
 namespace vantor::simtest {
 
@@ -211,14 +213,3 @@ class SimKeyboard {
 };
 
 }  // namespace vantor::simtest
-
-// Skips a test that needs FUSE where it is not available; under CI=true that
-// is a failure, because CI has it.
-#define VANTOR_REQUIRE_FUSE()                                                  \
-  do {                                                                         \
-    const std::string why = ::vantor::simtest::FuseUnavailable();              \
-    if (!why.empty()) {                                                        \
-      if (::vantor::simtest::InCi()) FAIL() << "CI=true but " << why;         \
-      GTEST_SKIP() << "needs FUSE: " << why;                                   \
-    }                                                                          \
-  } while (0)
