@@ -196,5 +196,55 @@ TEST_F(AtomicFileTest, ReadOfAMissingFileAFolderOrAPipeFails) {
   EXPECT_EQ(out, std::vector<Byte>(4, 0xEE));
 }
 
+TEST_F(AtomicFileTest, ReadsSayWhichFileAndWhy) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir_ / "missing.bin", "No such file or directory"},
+      {dir_, "Is a directory"},
+      {dir_ / "pipe.bin", "not a regular file"},
+      {dir_ / "missing" / "x.bin", "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    std::vector<Byte> out(4);
+    const Status status = ReadFileInto(path, out);
+    EXPECT_EQ(status.error, "cannot read \"" + path.string() + "\": " + reason);
+    EXPECT_EQ(status.reason, reason);
+  }
+}
+
+// Whatever step fails, the message names the file the caller asked for, never
+// the temporary, and ends with the reason.
+TEST_F(AtomicFileTest, FailedWritesNameTheTargetAndTheReason) {
+  const fs::path path = dir_ / "keymap.bin";
+  const std::pair<FaultyFile::Step, std::string> cases[] = {
+      {FaultyFile::Step::kFullAfter, "No space left on device"},
+      {FaultyFile::Step::kFinish, "Input/output error"},
+      {FaultyFile::Step::kCommit, "rename refused"},
+  };
+  for (const auto& [step, reason] : cases) {
+    const FaultyWriter writer(step, 10);
+    const Status status = WriteFileAtomically(path, {Bytes(100, 0)}, writer);
+    EXPECT_EQ(status.error, "cannot write \"" + path.string() + "\": " + reason);
+    EXPECT_TRUE(Names().empty());
+  }
+}
+
+// A temporary of the target's pattern is offered to the writer to remove
+// before the next write; other names are not.
+TEST_F(AtomicFileTest, TemporariesOfTheTargetAreRecognised) {
+  const fs::path target = dir_ / "keymap.bin";
+  EXPECT_TRUE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789ab.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789AB.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789a.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".other.bin.0123456789ab.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / "keymap.bin", target));
+
+  // The temporaries a write really makes have the pattern.
+  const RecordingWriter writer;
+  ASSERT_TRUE(WriteFileAtomically(target, {Bytes(3, 0)}, writer));
+  ASSERT_EQ(writer.created.size(), 1u);
+  EXPECT_TRUE(IsTemporaryOf(dir_ / writer.created[0], target));
+}
+
 }  // namespace
 }  // namespace vantor

@@ -8,6 +8,7 @@
 
 #include "keys/catalogue.h"
 #include "support/file_writers.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -173,6 +174,24 @@ TEST_F(FilesTest, UnreadableKeymapIsNeitherReplacedNorClearedInMemory) {
   EXPECT_TRUE(fs::is_directory(dir.Keymap()));
   EXPECT_EQ(state_->key_table.records[20].kind, 6);
   EXPECT_EQ(state_->key_table.records[20].vk, DefaultVirtualKey(20));
+}
+
+// A keymap.bin of mode 0600 that belongs to someone else: the load says which
+// file and why, and leaves it alone.
+TEST_F(FilesTest, UnreadableKeymapSaysWhy) {
+  const DataDir dir(root_);
+  WriteBytes(dir.Keymap(), {1, 2, 3});
+  fs::permissions(dir.Keymap(), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  if (geteuid() != 0) fs::permissions(dir.Keymap(), fs::perms::none, fs::perm_options::replace);
+  const std::string error = AsAnotherUser([&] {
+    auto state = std::make_unique<ConfigState>();
+    return LoadKeyTable(dir, KeyTableLoad::kFull, state->image, state->key_table, DefaultKeyCodes())
+        .error;
+  });
+  EXPECT_EQ(error, "cannot read " + Quoted(dir.Keymap()) + ": Permission denied");
+  if (geteuid() != 0) fs::permissions(dir.Keymap(), fs::perms::owner_read, fs::perm_options::replace);
+  EXPECT_EQ(ReadBytes(dir.Keymap()), (std::vector<Byte>{1, 2, 3}));
 }
 
 TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
