@@ -514,7 +514,9 @@ void DeviceLink::ReadSettings(SettingsImage& image, bool yield_after_macro, Read
   if (!log.Note(ReadKeyBitmap(image), "key bitmap")) return;
   for (std::size_t s = 0; s < kMacroSlotCount; ++s) {
     if (!log.Note(ReadMacro(image, s), "macro slot " + std::to_string(s))) return;
-    if (yield_after_macro) pacer_.Yield();
+    if (!yield_after_macro) continue;
+    pacer_.Yield();
+    if (!log.MayGoOn()) return;
   }
   for (std::size_t t = 0; t < kColourTableCount; ++t)
     if (!log.Note(ReadKeyColours(image, t), "colour table " + std::to_string(t))) return;

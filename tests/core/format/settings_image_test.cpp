@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "format/config_state.h"
 
 namespace vantor {
@@ -74,6 +77,58 @@ TEST(ConfigState, TakeCopyAndRevert) {
   s.Revert();
   EXPECT_EQ(s.image.game_mode, 1);
   EXPECT_EQ(s.key_table.records[5].kind, 3);
+}
+
+// An image whose lighting and option values the keyboard takes.
+SettingsImage Acceptable() {
+  SettingsImage image{};
+  image.report_rate = 3;
+  image.response_time = 4;
+  image.lighting = {.effect = 1, .speed = 5, .brightness = 50, .colour = 1, .direction = 1};
+  return image;
+}
+
+TEST(CheckRanges, NamesEveryValueTheKeyboardDoesNotTake) {
+  EXPECT_TRUE(CheckRanges(Acceptable()).empty());
+
+  struct Case {
+    std::function<void(SettingsImage&)> change;
+    std::vector<OutOfRange> expected;
+  };
+  const Case cases[] = {
+      {[](SettingsImage& i) { i.lighting.effect = 0; }, {{"effect", 0, "1..6, 10..16, 51..55"}}},
+      {[](SettingsImage& i) { i.lighting.effect = 7; }, {{"effect", 7, "1..6, 10..16, 51..55"}}},
+      {[](SettingsImage& i) { i.lighting.effect = 56; }, {{"effect", 56, "1..6, 10..16, 51..55"}}},
+      {[](SettingsImage& i) { i.lighting.speed = 200; }, {{"speed", 200, "0..9"}}},
+      {[](SettingsImage& i) { i.lighting.brightness = 255; }, {{"brightness", 255, "0..50"}}},
+      {[](SettingsImage& i) { i.lighting.colour = 0; }, {{"colour", 0, "1..8"}}},
+      {[](SettingsImage& i) { i.lighting.colour = 9; }, {{"colour", 9, "1..8"}}},
+      {[](SettingsImage& i) { i.lighting.direction = 9; }, {{"direction", 9, "1..4"}}},
+      {[](SettingsImage& i) { i.report_rate = 4; }, {{"report rate", 4, "0..3"}}},
+      {[](SettingsImage& i) { i.response_time = 0; }, {{"response time", 0, "1..10"}}},
+      {[](SettingsImage& i) { i.response_time = 11; }, {{"response time", 11, "1..10"}}},
+      // Several at once, in image order.
+      {[](SettingsImage& i) {
+         i.lighting.direction = 0;
+         i.report_rate = 9;
+         i.lighting.effect = 0;
+       },
+       {{"report rate", 9, "0..3"}, {"effect", 0, "1..6, 10..16, 51..55"},
+        {"direction", 0, "1..4"}}},
+  };
+  for (const Case& c : cases) {
+    SettingsImage image = Acceptable();
+    c.change(image);
+    EXPECT_EQ(CheckRanges(image), c.expected);
+  }
+  // The edges are taken; the regions hold any bytes.
+  SettingsImage edges = Acceptable();
+  edges.lighting = {.effect = 55, .speed = 0, .brightness = 0, .colour = 8, .direction = 4};
+  edges.report_rate = 0;
+  edges.response_time = 10;
+  edges.key_matrix.fill(0xFF);
+  edges.palette[0] = {0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(CheckRanges(edges).empty());
 }
 
 }  // namespace
