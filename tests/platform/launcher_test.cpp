@@ -90,6 +90,9 @@ TEST_F(LinuxLauncherTest, DocumentsAndFoldersGoToTheHandlerAsOneUnchangedArgumen
   LinuxLauncher launcher = MakeLauncher();
 
   EXPECT_TRUE(launcher.Open(FromUtf8(kNastyFile), FromUtf8(dir.string())).ok);
+  // The handlers run detached: the second starts once the first has written,
+  // so that their lines come in order.
+  WaitForLines(HandlerLog(), 1);
   // A folder arrives as its last name in its parent, as the key record splits it.
   EXPECT_TRUE(launcher.Open(u"sub folder", FromUtf8(dir.string())).ok);
 

@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // A hidraw read returns one whole report (or its first `size` bytes); 64 is the
 // longest report either interface sends.
 constexpr std::size_t kMaxReport = 64;
+// More than a hidraw file queues (64 reports); the drain ends when none is left.
+constexpr int kMaxStaleReports = 1024;
 
 enum class WaitResult { kReadable, kTimeout, kError };
 
@@ -153,8 +155,15 @@ IoStatus HidrawTransport::TryLock() {
   do {
     result = ::flock(command_.get(), LOCK_EX | LOCK_NB);
   } while (result < 0 && errno == EINTR);
-  if (result == 0) return IoStatus::kOk;
-  return IoStatus(IoStatus::kFailed, errno == EAGAIN ? EWOULDBLOCK : errno);
+  if (result != 0) return IoStatus(IoStatus::kFailed, errno == EAGAIN ? EWOULDBLOCK : errno);
+  // Every open file of a hidraw node receives every input report: what waits
+  // on this handle now answered another program's requests while it held the
+  // keyboard, and would pass for the answers to ours.
+  std::array<Byte, kMaxReport> stale;
+  for (int n = 0; n < kMaxStaleReports && ReadRetrying(command_.get(), stale.data(), stale.size()) > 0;
+       ++n) {
+  }
+  return IoStatus::kOk;
 }
 
 void HidrawTransport::Unlock() {

@@ -57,6 +57,8 @@ class HidrawTransport : public Transport {
   // An exclusive flock() on the command node: advisory, held by this open
   // handle until Unlock or until the handle closes, and seen by every other
   // program that opens the node (hidraw nodes and the simulator's files alike).
+  // Once taken, the reports queued on the handle meanwhile (the answers to
+  // another program) are dropped.
   IoStatus TryLock() override;
   void Unlock() override;
 
