@@ -463,6 +463,22 @@ TEST_F(Cli, AKeyboardUnpluggedWhileItConfirmsIsSaidToBeDisconnected) {
   EXPECT_EQ(result.err.find("did not confirm"), std::string::npos) << result.err;
 }
 
+TEST(SimState, TheTraceIsNeverTheStateFile) {
+  VANTOR_REQUIRE_FUSE();
+  const TempDir temp("vantor-state");
+  const fs::path state = temp.path() / "flash.bin";
+  std::ofstream(state, std::ios::binary) << std::string(kSettingsImageSize, '\x01');
+  fs::create_directory(temp.path() / "mnt");
+  const auto result = simtest::RunProgram(
+      {VANTOR_SIM_PATH, (temp.path() / "mnt").string(), "--state", state.string(), "--trace",
+       (temp.path() / "." / "flash.bin").string()},
+      temp.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("same file"), std::string::npos) << result.err;
+  EXPECT_EQ(fs::file_size(state), kSettingsImageSize);
+  EXPECT_FALSE(simtest::IsMountPoint(temp.path() / "mnt"));
+}
+
 TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {
   VANTOR_REQUIRE_FUSE();
   const TempDir temp("vantor-state");
