@@ -406,6 +406,9 @@ int Main(int argc, char** argv) {
     std::cout << line.Help();
     return kExitOk;
   } catch (const CLI::ParseError& error) {
+    if (line.Command() == "set" && line.Setting().empty()) {
+      return Usage("set needs WHAT: lighting, game-mode, win-lock, response-time or report-rate");
+    }
     return Usage(error.what());
   }
   const std::string command = line.Command();
