@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "keys/key_table.h"
-#include "store/settings_image.h"
+#include "format/key_table.h"
+#include "format/settings_image.h"
 
 namespace vantor {
 

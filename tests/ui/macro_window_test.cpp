@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_counter.h"
-#include "support/fake_hook.h"
+#include "support/macro_fakes.h"
 #include "support/fake_prompts.h"
 #include "support/list_lines.h"
 #include "support/macro_records.h"

@@ -346,7 +346,7 @@ TEST_F(ProfileWindowTest, FailuresAreShownUnderTheMainWindowsTitle) {
   RightPress(0);
   ASSERT_EQ(prompts_.Messages().size(), 1u);
   EXPECT_EQ(prompts_.Messages()[0].caption, "Tarvos - Professional Gaming Keyboard");
-  EXPECT_THAT(prompts_.Messages()[0].text, ::testing::HasSubstr("it is a folder"));
+  EXPECT_THAT(prompts_.Messages()[0].text, ::testing::HasSubstr("Is a directory"));
   EXPECT_EQ(Lines(List()), (std::vector<std::string>{"b"}));
   SaveShot("after_failure");
 }

@@ -1,14 +1,13 @@
 #include "store/profiles.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <memory>
 #include <system_error>
 #include <tuple>
 #include <utility>
 
-#include "keys/catalogue.h"
+#include "format/text.h"
+#include "store/paths.h"
 
 namespace vantor {
 namespace fs = std::filesystem;
@@ -16,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBin = ".bin";
-constexpr std::size_t kMaxFileNameBytes = 255;  // the longest file name Linux file systems take
 constexpr char16_t kNewPrefix[] = u"Profile";
 constexpr char16_t kCopyPrefix[] = u"Copy of ?";
 
@@ -25,13 +23,14 @@ std::u16string Number(int n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-// "Profile_%d" below 10, "Profile0%d" from 10 to 98, "Profile%d" from 99.
+// "Profile_1" .. "Profile_9", then "Profile010" .. "Profile098", then
+// "Profile99", "Profile100", ...
 std::u16string NewProfileName(int n) {
   const std::u16string_view separator = n < 10 ? u"_" : n < 99 ? u"0" : u"";
   return std::u16string(kNewPrefix) + std::u16string(separator) + Number(n);
 }
 
-// "Copy of ? %s" for k = 0, "Copy of ? %s %d" from k = 1.
+// "Copy of ? <name>" for k = 0, "Copy of ? <name> <k>" from k = 1.
 std::u16string CopyName(const std::u16string& name, int k) {
   std::u16string text = std::u16string(kCopyPrefix) + u" " + name;
   if (k > 0) text += u" " + Number(k);
@@ -55,13 +54,6 @@ std::u16string SortKey(std::string_view file_name) {
   return key;
 }
 
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
 void AddError(ProfileOutcome& outcome, const std::string& error) {
   if (error.empty()) return;
   if (!outcome.error.empty()) outcome.error += "; ";
@@ -69,26 +61,6 @@ void AddError(ProfileOutcome& outcome, const std::string& error) {
 }
 
 ProfileOutcome Refusal(std::string text) { return {ProfileMessage{std::move(text)}, {}, false}; }
-
-// Why a configuration file could not be read, for the user.
-std::string ReadFailure(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  std::string reason;
-  if (ec) {
-    reason = ec.message();
-  } else if (fs::is_directory(status)) {
-    reason = "it is a folder";
-  } else if (!fs::is_regular_file(status)) {
-    reason = "it is not a regular file";
-  } else {
-    errno = 0;
-    std::ifstream probe(path, std::ios::binary);
-    const int err = errno;
-    reason = probe ? "it cannot be read" : err ? std::generic_category().message(err) : "it cannot be opened";
-  }
-  return "cannot read " + Quoted(path) + ": " + reason;
-}
 
 // The same file, through links and ".." alike; a path that cannot be resolved
 // is compared as it is.
@@ -226,9 +198,9 @@ ProfileOutcome ProfileFolder::Copy() {
   ProfileOutcome outcome;
   auto image = std::make_unique<SettingsImage>();
   auto key_table = std::make_unique<KeyTable>();
-  if (!ReadConfigurationFile(*source, *image, *key_table)) {
+  if (const Status read = ReadConfigurationFile(*source, *image, *key_table); !read) {
     // The profile vanished or cannot be read: a copy would hold nothing of it.
-    AddError(outcome, ReadFailure(*source));
+    AddError(outcome, read.error);
     Refresh();
     return outcome;
   }
@@ -269,8 +241,8 @@ ProfileOutcome ProfileFolder::Load(SettingsImage& image, KeyTable& key_table,
     // Read aside first: a file that cannot be read leaves everything as it was.
     auto image_read = std::make_unique<SettingsImage>(image);
     auto table_read = std::make_unique<KeyTable>(key_table);
-    if (!ReadConfigurationFile(*chosen, *image_read, *table_read)) {
-      AddError(outcome, ReadFailure(*chosen));
+    if (const Status read = ReadConfigurationFile(*chosen, *image_read, *table_read); !read) {
+      AddError(outcome, read.error);
       return outcome;
     }
     image = *image_read;

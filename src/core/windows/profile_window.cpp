@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kNewFailed = "The new profile could not be created: ";
 constexpr std::string_view kCopyFailed = "The profile could not be copied: ";
 constexpr std::string_view kSaveFailed = "The profile could not be saved: ";
-constexpr std::string_view kLoadFailed = "The file could not be loaded: ";
+constexpr std::string_view kLoadFailed = "The profile could not be loaded: ";
 constexpr std::string_view kDeleteFailed = "The profile could not be deleted: ";
 
 constexpr int kTitleHeight = 15;

@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "keys/key_table.h"
+#include "format/key_table.h"
 #include "store/files.h"
 #include "store/profiles.h"
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
 #include "windows/prompts.h"

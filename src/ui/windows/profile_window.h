@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 
-#include "store/config_state.h"
+#include "format/config_state.h"
 #include "store/files.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"

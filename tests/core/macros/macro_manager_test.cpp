@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
-#include "support/fake_counter.h"
-#include "support/fake_hook.h"
+#include "support/macro_fakes.h"
 #include "support/macro_records.h"
 
 namespace vantor {

@@ -9,6 +9,7 @@
 
 #include "keys/catalogue.h"
 #include "support/config_pattern.h"
+#include "support/file_writers.h"
 #include "support/profile_files.h"
 #include "support/temp_dir.h"
 
@@ -414,20 +415,10 @@ TEST_F(ProfilesTest, ProfilesWhoseNamesHoldBinKeepTheirNames) {
   EXPECT_THAT(profiles.Names(), ElementsAre(u"a.binds", u"Copy of ? a.binds", u"one.bin"));
 }
 
-// Fails every write halfway, as a full disk would.
-class DiskFullWriter : public FileWriter {
- public:
-  WriteResult WriteNew(const fs::path& path,
-                       std::span<const std::span<const Byte>> parts) const override {
-    WriteBytes(path, parts[0].first(10));
-    return WriteResult::Failure("No space left on device");
-  }
-};
-
 TEST_F(ProfilesTest, FailedWritesKeepTheOldProfileAndAreReported) {
   MakeProfiles({"a", "b"});
   const auto before = ReadBytes(folder_ / "a.bin");
-  const DiskFullWriter writer;
+  const DiskFullWriter writer(10);  // the disk fills after 10 bytes
   ProfileFolder profiles{DataDir(root_, writer)};
   profiles.Select(0);
   EditWorkingConfiguration(2);
@@ -453,7 +444,7 @@ TEST_F(ProfilesTest, LoadOfAFileThatCannotBeReadChangesNothing) {
   };
   const Case cases[] = {
       {root_ / "missing.bin", "No such file or directory"},
-      {root_ / "folder.bin", "it is a folder"},
+      {root_ / "folder.bin", "Is a directory"},
       {root_ / "nowhere" / "x.bin", "No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -478,7 +469,7 @@ TEST_F(ProfilesTest, CopyOfAProfileThatCannotBeReadIsReportedAndWritesNothing) {
   fs::remove(folder_ / "a.bin");
   fs::create_directory(folder_ / "a.bin");
   const ProfileOutcome outcome = profiles.Copy();
-  EXPECT_EQ(outcome.error, "cannot read \"" + (folder_ / "a.bin").string() + "\": it is a folder");
+  EXPECT_EQ(outcome.error, "cannot read \"" + (folder_ / "a.bin").string() + "\": Is a directory");
   EXPECT_THAT(FilesInFolder(), ElementsAre("a.bin", "b.bin"));
   EXPECT_THAT(profiles.Names(), ElementsAre(u"b"));
 }

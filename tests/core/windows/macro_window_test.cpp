@@ -8,9 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "keys/catalogue.h"
-#include "support/fake_counter.h"
-#include "support/fake_hook.h"
+#include "format/text.h"
+#include "support/macro_fakes.h"
 #include "support/fake_prompts.h"
 #include "support/macro_records.h"
 

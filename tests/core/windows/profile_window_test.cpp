@@ -5,17 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "keys/catalogue.h"
+#include "format/text.h"
 #include "support/config_pattern.h"
 #include "support/fake_prompts.h"
+#include "support/other_user.h"
 #include "support/profile_files.h"
 #include "support/temp_dir.h"
 
@@ -247,7 +246,7 @@ TEST_F(ProfileWindowTest, CopyOrLoadOfAFileThatCannotBeReadIsShownAndChangesNoth
   fs::create_directory(folder_ / "a.bin");
   model->Select(0);
   model->RunCommand(ProfileCommand::kCopy);
-  const std::string a_error = "cannot read \"" + (folder_ / "a.bin").string() + "\": it is a folder";
+  const std::string a_error = "cannot read \"" + (folder_ / "a.bin").string() + "\": Is a directory";
   ASSERT_EQ(prompts_.Messages().size(), 1u);
   EXPECT_EQ(prompts_.Messages()[0],
             (Shown{"inform", "The profile could not be copied: " + a_error,
@@ -261,7 +260,7 @@ TEST_F(ProfileWindowTest, CopyOrLoadOfAFileThatCannotBeReadIsShownAndChangesNoth
   model->RunCommand(ProfileCommand::kLoad);
   EXPECT_EQ(prompts_.Messages(),
             (std::vector<Shown>{{"inform",
-                                 "The file could not be loaded: cannot read \"" +
+                                 "The profile could not be loaded: cannot read \"" +
                                      (root_ / "gone.bin").string() +
                                      "\": No such file or directory",
                                  "Tarvos - Professional Gaming Keyboard"}}));
@@ -295,8 +294,8 @@ TEST_F(ProfileWindowTest, DeleteThatFailsIsShown) {
 
 // The same commands in a data directory the program may not write: each
 // failure is shown with the file and the reason, and no listed name lacks
-// its file. Run in a child process as an unprivileged user when the tests run
-// as root (root writes anywhere).
+// its file. Run as another user when the tests run as root (root writes
+// anywhere).
 TEST_F(ProfileWindowTest, FailuresInAReadOnlyFolderAreShown) {
   MakeProfiles({"a.bin", "b.bin"});
   const auto chosen = Pattern(206916, 21);
@@ -304,44 +303,27 @@ TEST_F(ProfileWindowTest, FailuresInAReadOnlyFolderAreShown) {
   ::chmod(folder_.c_str(), 0555);
   ::chmod(root_.c_str(), 0755);
 
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
-    std::string report;
-    {
-      auto model = Model();
-      model->RunCommand(ProfileCommand::kNew);
-      model->Select(0);
-      model->RunCommand(ProfileCommand::kCopy);
-      model->Select(0);
-      EditWorkingConfiguration(5);
-      model->RunCommand(ProfileCommand::kSave);
-      model->Select(1);
-      prompts_.file_answers = {root_ / "chosen.bin"};
-      model->RunCommand(ProfileCommand::kLoad);
-      model->Select(1);
-      prompts_.confirm_answers = {true};
-      model->RunCommand(ProfileCommand::kDelete);
-      for (const Shown& shown : prompts_.Messages()) report += shown.caption + "|" + shown.text + "\n";
-      for (const std::u16string& name : model->folder().Names()) report += "listed " + ToUtf8(name) + "\n";
-      report += WorkingConfiguration() == chosen ? "loaded\n" : "not loaded\n";
-    }
-    const ssize_t written = ::write(out[1], report.data(), report.size());
-    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 4);
-  }
-  ::close(out[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, std::size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const std::string report = AsAnotherUser([&] {
+    std::string text;
+    auto model = Model();
+    model->RunCommand(ProfileCommand::kNew);
+    model->Select(0);
+    model->RunCommand(ProfileCommand::kCopy);
+    model->Select(0);
+    EditWorkingConfiguration(5);
+    model->RunCommand(ProfileCommand::kSave);
+    model->Select(1);
+    prompts_.file_answers = {root_ / "chosen.bin"};
+    model->RunCommand(ProfileCommand::kLoad);
+    model->Select(1);
+    prompts_.confirm_answers = {true};
+    model->RunCommand(ProfileCommand::kDelete);
+    for (const Shown& shown : prompts_.Messages()) text += shown.caption + "|" + shown.text + "\n";
+    for (const std::u16string& name : model->folder().Names()) text += "listed " + ToUtf8(name) + "\n";
+    text += WorkingConfiguration() == chosen ? "loaded\n" : "not loaded\n";
+    return text;
+  });
   ::chmod(folder_.c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
   const std::string title = "Tarvos - Professional Gaming Keyboard|";
   const std::string denied = "Permission denied";
@@ -353,7 +335,7 @@ TEST_F(ProfileWindowTest, FailuresInAReadOnlyFolderAreShown) {
   EXPECT_THAT(lines[0], ::testing::StartsWith(title + "The new profile could not be created: "));
   EXPECT_THAT(lines[1], ::testing::StartsWith(title + "The profile could not be copied: "));
   EXPECT_THAT(lines[2], ::testing::StartsWith(title + "The profile could not be saved: "));
-  EXPECT_THAT(lines[3], ::testing::StartsWith(title + "The file could not be loaded: "));
+  EXPECT_THAT(lines[3], ::testing::StartsWith(title + "The profile could not be loaded: "));
   EXPECT_EQ(lines[4], "Profile|Delete current profile ?");
   EXPECT_THAT(lines[5], ::testing::StartsWith(title + "The profile could not be deleted: cannot delete \"" +
                                               (folder_ / "b.bin").string()));
