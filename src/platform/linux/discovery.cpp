@@ -110,11 +110,13 @@ const char* RoleName(NodeRole role) {
 
 }  // namespace
 
-bool HidrawNode::IsKeyboard() const {
-  return vendor == kKeyboardVendor && product &&
-         std::find(kKeyboardProducts.begin(), kKeyboardProducts.end(), *product) !=
+bool IsKeyboardId(std::uint32_t vendor, std::uint32_t product) {
+  return vendor == kKeyboardVendor &&
+         std::find(kKeyboardProducts.begin(), kKeyboardProducts.end(), product) !=
              kKeyboardProducts.end();
 }
+
+bool HidrawNode::IsKeyboard() const { return vendor && product && IsKeyboardId(*vendor, *product); }
 
 bool HidrawNode::IsCommandInterface() const {
   return IsKeyboard() && interface_number == kCommandInterface;

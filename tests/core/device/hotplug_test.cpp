@@ -20,6 +20,7 @@
 #include "device/pacer.h"
 #include "firmware/firmware.h"
 #include "store/config_state.h"
+#include "support/manual_timer.h"
 
 namespace vantor {
 namespace {
@@ -245,26 +246,6 @@ class FakeWindow : public HotPlugWindow {
 
  private:
   StepLog& log_;
-};
-
-class ManualTimer : public SingleShotTimer {
- public:
-  void Start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-    starts.push_back(delay);
-    fire_ = std::move(fire);
-  }
-  bool Active() const override { return static_cast<bool>(fire_); }
-  void Stop() override { fire_ = nullptr; }
-  void Fire() {
-    ASSERT_TRUE(Active());
-    auto fire = std::move(fire_);
-    fire_ = nullptr;
-    fire();
-  }
-  std::vector<std::chrono::milliseconds> starts;
-
- private:
-  std::function<void()> fire_;
 };
 
 class HotPlugTest : public ::testing::Test {
