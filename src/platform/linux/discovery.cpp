@@ -198,8 +198,9 @@ std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role) {
       return "no keyboard connected";
     case OpenStatus::kPermissionDenied:
       return "permission denied opening " + node.path.string() + " (" + RoleName(role) +
-             "): install packaging/udev/" + kUdevRuleName + " into /etc/udev/rules.d/, run " +
-             "'udevadm control --reload' and replug the keyboard";
+             "): the device rule " + kUdevRuleName + " is not in effect; install it (the " +
+             "vantor package does; from the source, copy packaging/udev/" + kUdevRuleName +
+             " into /etc/udev/rules.d/), run 'udevadm control --reload' and replug the keyboard";
     case OpenStatus::kFailed:
       return "cannot open " + node.path.string() + " (" + RoleName(role) + "): " + node.error;
   }
