@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <array>
 #include <string_view>
 
 #include "toolkit/skin_manifest.h"
@@ -15,9 +13,6 @@
 namespace vantor::ui {
 
 namespace {
-
-constexpr std::array<std::string_view, 4> kAppIconNames = {
-    builtin::kAppIcon16, builtin::kAppIcon32, builtin::kAppIcon48, builtin::kAppIcon256};
 
 // Drawn when no icon is built in: a crimson disc on charcoal.
 QImage StandInIcon(int size) {
@@ -34,16 +29,22 @@ QImage StandInIcon(int size) {
 
 }  // namespace
 
+QImage AppIconImage(int size) {
+  std::string_view name;
+  switch (size) {
+    case 16: name = builtin::kAppIcon16; break;
+    case 32: name = builtin::kAppIcon32; break;
+    case 48: name = builtin::kAppIcon48; break;
+    case 256: name = builtin::kAppIcon256; break;
+    default: return {};
+  }
+  QImage image(SkinSet(QString()).PathOf(SkinFolder::kBuiltIn, name));
+  return image.isNull() ? StandInIcon(size) : image;
+}
+
 QIcon AppIcon() {
   QIcon icon;
-  const SkinSet built_in{QString()};
-  for (std::string_view name : kAppIconNames) {
-    const QString path = built_in.PathOf(SkinFolder::kBuiltIn, name);
-    if (QFile::exists(path)) icon.addFile(path);
-  }
-  if (icon.isNull()) {
-    for (int size : {16, 32, 48, 256}) icon.addPixmap(QPixmap::fromImage(StandInIcon(size)));
-  }
+  for (int size : kAppIconSizes) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
   return icon;
 }
 

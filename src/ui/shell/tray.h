@@ -16,11 +16,13 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,8 @@ inline constexpr int kBalloonMilliseconds = 10000;  // long enough to read
 
 // The application's icon: the built-in pictures at 16, 32, 48 and 256 pixels;
 // a plain stand-in when the program was built without them.
+inline constexpr std::array<int, 4> kAppIconSizes = {16, 32, 48, 256};
+QImage AppIconImage(int size);  // null for another size
 QIcon AppIcon();
 
 // Shows a window in its normal state, raised and activated (a tray
