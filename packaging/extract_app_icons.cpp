@@ -1,6 +1,7 @@
-// Writes the application's icon, as the program carries it, into an icon
-// theme tree for installing: DIR/hicolor/<N>x<N>/apps/vantor.png for every
-// size the program has. Run at build time.
+// Writes the application's icon, as the program carries it (the built-in
+// pictures the skin generator draws), into an icon theme tree for installing:
+// DIR/hicolor/<N>x<N>/apps/vantor.png for every size. Run at build time; fails
+// when a size is not built in.
 #include <QDir>
 #include <QImage>
 #include <cstdio>

@@ -8,13 +8,11 @@ namespace vantor {
 namespace {
 
 Status ReadFailure(const std::string& what, IoStatus status) {
-  return Status::Error("could not read from the keyboard: " + what + " (" + ToString(status) +
-                       "); the settings after it were not read");
+  return Status::Failed("could not read from the keyboard: " + what + " (" + ToString(status) +
+                        "); the settings after it were not read");
 }
 
-}  // namespace
-
-Status ReadOnArrival(DeviceLink& link, SettingsImage& image, FirmwareVersion& version) {
+Status ReadOnArrivalReserved(DeviceLink& link, SettingsImage& image, FirmwareVersion& version) {
   if (const IoStatus info = link.GetDeviceInfo(version); info != IoStatus::kOk)
     return ReadFailure("firmware version", info);
   if (Status all = link.ReadAll(image); !all) return all;
@@ -23,6 +21,17 @@ Status ReadOnArrival(DeviceLink& link, SettingsImage& image, FirmwareVersion& ve
       return ReadFailure("colour table " + std::to_string(t), read);
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadOnArrival(DeviceLink& link, SettingsImage& image, FirmwareVersion& version) {
+  // One run under the keyboard's lock: no other program's transfers come
+  // between its reads.
+  if (Status reserved = link.Reserve(); !reserved) return reserved;
+  Status status = ReadOnArrivalReserved(link, image, version);
+  link.Release();
+  return status;
 }
 
 HotPlugSteps::HotPlugSteps(HotPlugParts parts) : parts_(parts) {}

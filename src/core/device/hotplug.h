@@ -48,8 +48,8 @@
 #include <string_view>
 
 #include "device/device_link.h"
-#include "store/firmware_version.h"
-#include "store/settings_image.h"
+#include "format/firmware_version.h"
+#include "format/settings_image.h"
 
 namespace vantor {
 
@@ -126,8 +126,10 @@ class SingleShotTimer {
 
 // The keyboard's read on arrival: GET_DEVICE_INFO (the keyboard's firmware
 // version into `version`), read all into `image`, then the five colour tables
-// once more. Stops at the first transfer that fails (the keyboard went away
-// again); what was read stays. The device copy is not touched.
+// once more, all under one reservation of the keyboard (busy when another
+// program holds it past the lock's bound). Stops at the first transfer that
+// fails (the keyboard went away again); what was read stays. The device copy
+// is not touched.
 Status ReadOnArrival(DeviceLink& link, SettingsImage& image, FirmwareVersion& version);
 
 struct HotPlugParts {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "store/firmware_version.h"
+#include "format/firmware_version.h"
 #include "windows/prompts.h"
 
 namespace vantor {

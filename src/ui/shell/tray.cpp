@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <string_view>
 
@@ -11,23 +10,6 @@
 #include "ui/toolkit/skin_set.h"
 
 namespace vantor::ui {
-
-namespace {
-
-// Drawn when no icon is built in: a crimson disc on charcoal.
-QImage StandInIcon(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(QColor(0x2B, 0x2B, 0x2E));
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0xC8, 0x10, 0x2E));
-  const qreal margin = size / 6.0;
-  painter.drawEllipse(QRectF(margin, margin, size - 2 * margin, size - 2 * margin));
-  return image;
-}
-
-}  // namespace
 
 QImage AppIconImage(int size) {
   std::string_view name;
@@ -38,13 +20,15 @@ QImage AppIconImage(int size) {
     case 256: name = builtin::kAppIcon256; break;
     default: return {};
   }
-  QImage image(SkinSet(QString()).PathOf(SkinFolder::kBuiltIn, name));
-  return image.isNull() ? StandInIcon(size) : image;
+  return QImage(SkinSet(QString()).PathOf(SkinFolder::kBuiltIn, name));
 }
 
 QIcon AppIcon() {
   QIcon icon;
-  for (int size : kAppIconSizes) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
+  for (int size : kAppIconSizes) {
+    const QImage image = AppIconImage(size);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
   return icon;
 }
 

@@ -19,7 +19,7 @@
 #include "device/listener.h"
 #include "device/pacer.h"
 #include "firmware/firmware.h"
-#include "store/config_state.h"
+#include "format/config_state.h"
 #include "support/manual_timer.h"
 
 namespace vantor {
