@@ -13,8 +13,11 @@ inline constexpr int kHookModeKeyCapture = 0;  // key map panel: one report per 
 inline constexpr int kHookModeRecorder = 1;    // macro recorder: presses and releases
 
 // While installed, the hook reports every keystroke to the window that
-// installed it as (virtual key 0..255, release flag); auto-repeated presses
-// arrive as further presses. Only one window holds it at a time.
+// installed it as (virtual key 0..255, release flag), posted to the window's
+// thread. Each key arrives once when it goes down and, in the recorder mode,
+// once when it comes up: auto-repeat no longer arrives, and a key held at
+// install gives its release. Keys without a usage are never reported. Only one
+// window holds the hook at a time.
 class KeyboardHook {
  public:
   virtual ~KeyboardHook() = default;
