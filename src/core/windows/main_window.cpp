@@ -342,6 +342,13 @@ void MainWindowModel::Refresh(RefreshKind kind) {
   if (kind == RefreshKind::kFull) host_.OfferFirmwareUpdate();
 }
 
+void MainWindowModel::ImageLoaded() {
+  sliders_.PushFromImage(parts_.state.image);
+  parts_.assignment.RecomputeChangedMarks();
+  parts_.assignment.keyChanged[kKeyFn] = 0;
+  host_.Repaint();
+}
+
 // ---- Read-back -------------------------------------------------------------------------
 
 void MainWindowModel::BeginReadBack() {

@@ -95,6 +95,10 @@ class MainWindowModel {
   void CloseProgram();
   void FactoryReset();
   void Refresh(RefreshKind kind);
+  // The image was loaded as a whole (start-up, from keymap.bin): the sliders
+  // take its values and the changed-key marks are recomputed. Nothing is
+  // written or sent.
+  void ImageLoaded();
 
   // ---- Start-up read-back ----------------------------------------------------------
   // While a read-back runs, input that would change the image or use the
