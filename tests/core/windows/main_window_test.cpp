@@ -590,6 +590,22 @@ TEST_F(MainWindow, DroppedReadBackOpensTheGateAndKeepsTheFile) {
   EXPECT_EQ(keyboard_version_, FirmwareVersion{});
 }
 
+// Without a keyboard no read-back replaces the image: the sliders must show
+// the loaded values before their first drawing stores them.
+TEST_F(MainWindow, LoadedImageReachesTheSlidersBeforeTheirFirstDrawing) {
+  Unplug();
+  state_.image.lighting = {2, 7, 33, 1, 1};
+  state_.image.report_rate = 2;
+  model_->ImageLoaded();
+  Click(kLightHeader);
+  Click({100, 490});  // USB Report Rate header
+  model_->Compose();
+  EXPECT_EQ(state_.image.lighting.speed, 7);
+  EXPECT_EQ(state_.image.lighting.brightness, 33);
+  EXPECT_EQ(state_.image.report_rate, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Keymap()));  // nothing written
+}
+
 TEST_F(MainWindow, NoticeSaysWhenNoKeyboardIsConnected) {
   EXPECT_EQ(model_->Notice(), u"");
   Unplug();
