@@ -129,6 +129,10 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), back_, area);
+  if (!painted_) {
+    painted_ = true;
+    emit FirstPainted();
+  }
 }
 
 // ---- Input ------------------------------------------------------------------------------

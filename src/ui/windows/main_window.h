@@ -78,6 +78,10 @@ class MainWindow : public QWidget, public MainWindowHost {
   void LogInfo(std::string_view line) override;
   void LogWarning(std::string_view line) override;
 
+ signals:
+  // Once, after the window's first paint reached the screen.
+  void FirstPainted();
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -104,6 +108,7 @@ class MainWindow : public QWidget, public MainWindowHost {
   std::array<QSlider*, 3> sliders_{};
   int wait_depth_ = 0;
   bool closing_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace vantor::ui
