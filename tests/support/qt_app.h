@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputDevice>
 #include <QtGlobal>
 
 namespace vantor {
@@ -11,6 +12,10 @@ namespace vantor {
 inline QApplication& TestApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The registry of input devices must outlive the application, which
+  // deletes the default mouse and keyboard it made for synthetic events: made
+  // first, it is destroyed last at exit.
+  QInputDevice::devices();
   static int argc = 1;
   static char name[] = "vantor-test";
   static char* argv[] = {name, nullptr};

@@ -35,8 +35,17 @@ QString SkinSet::DefaultSkinDir() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/png/english/");
 }
 
+void SkinSet::SetBuiltInDir(QString dir) {
+  if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  builtin_dir_ = std::move(dir);
+  cache_.clear();
+}
+
 QString SkinSet::PathOf(SkinFolder folder, std::string_view name) const {
-  if (folder == SkinFolder::kBuiltIn) return QStringLiteral(":/builtin/") + ToQString(name);
+  if (folder == SkinFolder::kBuiltIn) {
+    if (!builtin_dir_.isEmpty()) return FindEntry(builtin_dir_, ToQString(name));
+    return QStringLiteral(":/builtin/") + ToQString(name);
+  }
   // Each component of the path is looked up on its own, so that a folder in
   // another letter case is found too.
   QString at = dir_;

@@ -31,6 +31,11 @@ class SkinSet {
 
   const QString& dir() const { return dir_; }
 
+  // Reads the built-in pictures from the folder `dir` instead of the
+  // program's resources ("" goes back to the resources); for tests and for
+  // trying out other artwork. Pictures already decoded are dropped.
+  void SetBuiltInDir(QString dir);
+
   // The decoded picture, or nullptr when it cannot be had. Built-in pictures
   // come from the program's resources.
   const QImage* Picture(SkinFolder folder, std::string_view name);
@@ -50,6 +55,7 @@ class SkinSet {
   };
 
   QString dir_;
+  QString builtin_dir_;
   QHash<QString, Entry> cache_;
   int decodes_ = 0;
 };
