@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "format/lighting.h"
 
 namespace vantor {
 
 namespace {
 
-constexpr int kSpeedMax = 9;
-constexpr int kBrightnessMax = 50;
-constexpr int kReportRateMax = 3;
-// Thumb.png is drawn one pixel below the slider's top.
-constexpr int kThumbDrop = 1;
-// The report-rate thumb keeps two pixels off the track's left end.
-constexpr int kReportRateLeftInset = 2;
+constexpr int kReportRateMax = 3;  // four positions; the skin shows the rates
 
 Byte& StoredValue(SliderId id, SettingsImage& image) {
   switch (id) {
@@ -25,22 +20,6 @@ Byte& StoredValue(SliderId id, SettingsImage& image) {
 }
 
 }  // namespace
-
-int SliderThumbOffset(int position, int maximum) {
-  if (maximum <= 0) return 0;
-  return std::clamp(position, 0, maximum) * kThumbTravel / maximum;
-}
-
-void AddSliderOps(DrawList& list, Point at, int thumb_x, int thumb_y) {
-  const int x = std::clamp(thumb_x, 0, kSliderSize.width);
-  if (x > 0)
-    AddPicturePart(list, SkinFolder::kBuiltIn, std::string(builtin::kTrackFilled),
-                   {0, 0, x, kSliderSize.height}, at);
-  if (x < kSliderSize.width)
-    AddPicturePart(list, SkinFolder::kBuiltIn, std::string(builtin::kTrackEmpty),
-                   {x, 0, kSliderSize.width - x, kSliderSize.height}, {at.x + x, at.y});
-  AddPicture(list, SkinFolder::kMain, "Thumb.png", {at.x + thumb_x, at.y + thumb_y + kThumbDrop});
-}
 
 SliderId SliderFromControlId(int control_id) {
   if (control_id == static_cast<int>(SliderId::kSpeed)) return SliderId::kSpeed;
@@ -58,8 +37,8 @@ std::size_t WindowSliders::Index(SliderId id) {
 }
 
 WindowSliders::WindowSliders() {
-  At(SliderId::kBrightness) = {kBrightnessMax, 1, 0, {28, 260}, false};
-  At(SliderId::kSpeed) = {kSpeedMax, 0, 0, {28, 303}, false};
+  At(SliderId::kBrightness) = {kMaxBrightness, 1, 0, {28, 260}, false};
+  At(SliderId::kSpeed) = {kMaxSpeed, 0, 0, {28, 303}, false};
   At(SliderId::kReportRate) = {kReportRateMax, 1, 0, {28, 530}, false};
 }
 
@@ -80,14 +59,9 @@ bool WindowSliders::Changed(SliderId id, int position, SettingsImage& image) {
 void WindowSliders::Paint(SliderId id, SettingsImage& image, DrawList& list) const {
   const SliderState& s = Get(id);
   StoredValue(id, image) = static_cast<Byte>(s.position);
-  int x = SliderThumbOffset(s.position, s.maximum);
-  int y = 0;
-  if (id == SliderId::kReportRate) {
-    x = std::clamp(x, 0, kThumbTravel);
-    y = std::max(y, 0);
-    if (s.position == 0) x += kReportRateLeftInset;
-  }
-  AddSliderOps(list, s.at, x, y);
+  const SliderModel model(0, s.maximum, s.position);
+  AddSliderDrawing(list, Area(id),
+                   PaintedThumbOffset(static_cast<int>(id), {model.ThumbX(), 0}, s.position));
 }
 
 void WindowSliders::PushFromImage(const SettingsImage& image) {

@@ -14,18 +14,18 @@
 #include "store/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
+#include "toolkit/slider_model.h"
 
 namespace vantor {
 
 // The control identifiers the notifications carry.
-enum class SliderId : int { kSpeed = 1007, kReportRate = 1010, kBrightness = 1017 };
+enum class SliderId : int {
+  kSpeed = kSpeedSliderId,
+  kReportRate = kReportRateSliderId,
+  kBrightness = kBrightnessSliderId,
+};
 inline constexpr std::array<SliderId, 3> kAllSliders = {SliderId::kBrightness, SliderId::kSpeed,
                                                         SliderId::kReportRate};
-
-// Every slider window has the size of its track picture.
-inline constexpr Size kSliderSize{220, 17};
-// The thumb travels over the first 205 pixels (220 minus the 15-pixel thumb).
-inline constexpr int kThumbTravel = 205;
 
 struct SliderState {
   int maximum = 0;    // range 0..maximum, line and page size 1
@@ -35,14 +35,6 @@ struct SliderState {
   bool visible = false;
   bool operator==(const SliderState&) const = default;
 };
-
-// The thumb picture's offset from the slider's left edge for a position
-// (0 .. kThumbTravel).
-int SliderThumbOffset(int position, int maximum);
-
-// Track (filled part up to the thumb, empty part after it) and the skin's
-// thumb, for a slider window at `at` with its thumb offset by (x, y).
-void AddSliderOps(DrawList& list, Point at, int thumb_x, int thumb_y);
 
 class WindowSliders {
  public:

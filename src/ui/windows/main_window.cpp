@@ -15,7 +15,7 @@
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/windows/main_window_accessible.h"
-#include "ui/windows/panel_slider.h"
+#include "ui/toolkit/bit_slider.h"
 
 Q_LOGGING_CATEGORY(lcWindow, "vantor.window")
 
@@ -76,10 +76,15 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
 
   model_ = std::make_unique<MainWindowModel>(parts, *this, *prompts_, pacer_);
   for (const SliderId id : kAllSliders) {
-    QSlider* slider = MakePanelSlider(id, model_->sliders().Get(id).maximum, this);
+    auto* slider = new BitSlider(static_cast<int>(id), this);
+    slider->setRange(0, model_->sliders().Get(id).maximum);
+    slider->setFocusPolicy(Qt::StrongFocus);
     slider->setAccessibleName(QString::fromLatin1(SliderName(id)));
     slider->setToolTip(QString::fromLatin1(SliderName(id)));
     slider->hide();
+    // The slider painted or the mouse moved over it: its position, if new,
+    // goes into the image and the slider is drawn again (nothing else).
+    connect(slider, &BitSlider::sliderChanged, this, [this, id, slider] { model_->SliderMoved(id, slider->value()); });
     connect(slider, &QSlider::valueChanged, this, [this, id](int value) { model_->SliderMoved(id, value); });
     sliders_[SliderIndex(id)] = slider;
   }
