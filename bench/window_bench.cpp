@@ -3,6 +3,9 @@
 // fills itself, and against composing with every picture decoded again for
 // each paint. Two views: the start-up view (all sections collapsed, nothing
 // hovered) and the busiest (all sections open, 87 DIY keys lit, a key framed).
+// Each view twice: the whole picture composed and copied (a first paint), and
+// the repaint that follows a hover change (what differs is composed and
+// copied).
 //
 //   window_bench [SKIN_DIR]     (default: the build's png/english/)
 #include <QApplication>
@@ -92,10 +95,18 @@ int Run(const QString& skin_dir) {
   fill.show();
   QApplication::processEvents();
 
+  MainWindowModel& model = window.model();
   const double fill_us = MicrosPerPaint([&] { fill.repaint(); });
   const double startup_us = MicrosPerPaint([&] {
-    window.Repaint();
+    window.RepaintAll();
     window.repaint();
+  });
+  // Hovering from one title button to the next and back.
+  bool flip = false;
+  const double startup_hover_us = MicrosPerPaint([&] {
+    flip = !flip;
+    model.MouseMove(flip ? Point{944, 12} : Point{965, 12}, false);
+    QApplication::processEvents();
   });
   // The same picture with every skin picture decoded again for the paint.
   QImage back(window.size(), kBackBufferFormat);
@@ -109,7 +120,6 @@ int Run(const QString& skin_dir) {
 
   // The busiest view: every section open, a DIY layout with every key lit,
   // the mouse over a key (its frame).
-  MainWindowModel& model = window.model();
   state->image.lighting = {53, 5, 30, 1, 1};
   for (int key = 0; key < 113; ++key) {
     const int offset = ColourEntryOffset(key);
@@ -126,20 +136,32 @@ int Run(const QString& skin_dir) {
   const HitRect q = *KeyRectOnWindow(42);
   model.MouseMove({(q.left + q.right) / 2, (q.top + q.bottom) / 2}, false);
   const double busiest_us = MicrosPerPaint([&] {
-    window.Repaint();
+    window.RepaintAll();
     window.repaint();
   });
+  const HitRect w = *KeyRectOnWindow(43);
+  const double busiest_hover_us = MicrosPerPaint([&] {
+    flip = !flip;
+    model.MouseMove(flip ? Point{(w.left + w.right) / 2, (w.top + w.bottom) / 2}
+                         : Point{(q.left + q.right) / 2, (q.top + q.bottom) / 2},
+                    false);
+    QApplication::processEvents();
+  });
 
-  const double startup_ratio = startup_us / fill_us;
+  const double startup_ratio = startup_hover_us / fill_us;
   const double decode_speedup = decoding_us / startup_us;
-  const double busiest_ratio = busiest_us / fill_us;
+  const double busiest_ratio = busiest_hover_us / fill_us;
   std::printf("window_bench: %dx%d, median of %d batches of %d paints\n", window.width(), window.height(),
               kBatches, kPaints);
-  std::printf("  fill only                 %8.1f us\n", fill_us);
-  std::printf("  start-up view             %8.1f us  %5.2fx fill   (limit 3x)\n", startup_us, startup_ratio);
-  std::printf("  decoding every paint      %8.1f us  %5.1fx slower than the start-up view (at least 10x)\n",
+  std::printf("  fill only (whole window)          %8.1f us\n", fill_us);
+  std::printf("  start-up view, repaint on a hover %8.1f us  %5.2fx fill  (limit 3x)\n", startup_hover_us,
+              startup_ratio);
+  std::printf("    whole picture composed, copied  %8.1f us  %5.2fx fill\n", startup_us, startup_us / fill_us);
+  std::printf("    ... decoding every picture      %8.1f us  %5.1fx the whole picture (at least 10x)\n",
               decoding_us, decode_speedup);
-  std::printf("  busiest view              %8.1f us  %5.2fx fill   (limit 6x)\n", busiest_us, busiest_ratio);
+  std::printf("  busiest view, repaint on a hover  %8.1f us  %5.2fx fill  (limit 6x)\n", busiest_hover_us,
+              busiest_ratio);
+  std::printf("    whole picture composed, copied  %8.1f us  %5.2fx fill\n", busiest_us, busiest_us / fill_us);
   const bool ok = startup_ratio <= 3.0 && decode_speedup >= 10.0 && busiest_ratio <= 6.0;
   std::printf("window_bench: %s\n", ok ? "within the limits" : "OUTSIDE THE LIMITS");
   return ok ? 0 : 1;

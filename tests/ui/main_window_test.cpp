@@ -320,6 +320,25 @@ TEST_F(MainWindowTest, NoticeLineWithoutAKeyboard) {
   EXPECT_TRUE(written);
 }
 
+// Repaints compose only what changed; the picture must be the one a full
+// composition gives, whatever happened in between.
+TEST_F(MainWindowTest, RepaintsOfWhatChangedGiveTheWholePicture) {
+  state_.image.lighting.effect = 53;
+  Window().model().ImageLoaded();
+  const std::vector<Point> steps = {
+      {100, 115}, {944, 12},      {900, 80},   Centre(kKeyQ), {100, 165}, {100, 200}, {137, 207},
+      Centre(kKeyQ), Centre(43), {100, 395},  {169, 427},    {100, 450}, {100, 480}, {100, 300},
+      {100, 525}, {100, 115},   {600, 560},  {950, 620},
+  };
+  for (const Point p : steps) {
+    Move(p);
+    Click(p);
+    const QImage incremental = Window().picture();
+    Window().RepaintAll();
+    ASSERT_EQ(incremental, Window().picture()) << "after a click at " << p.x << "," << p.y;
+  }
+}
+
 TEST_F(MainWindowTest, AccessibleItemsAreButtonsThatClick) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&Window());
   ASSERT_NE(iface, nullptr);

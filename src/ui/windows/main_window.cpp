@@ -1,6 +1,8 @@
 #include "ui/windows/main_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QRegion>
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <QSlider>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
@@ -103,12 +106,61 @@ void MainWindow::PaintList(const DrawList& list) {
   PaintDrawList(painter, list, skins_);
 }
 
+QRect MainWindow::Bounds(const DrawOp& op) {
+  if (const auto* picture = std::get_if<PictureOp>(&op)) {
+    const QImage* image = skins_.Picture(picture->folder, picture->name);
+    if (image == nullptr) return {};
+    if (!picture->source) return QRect(QPoint(picture->at.x, picture->at.y), image->size());
+    const QRect source = ToQRect(*picture->source).intersected(image->rect());
+    return source.translated(picture->at.x - picture->source->x, picture->at.y - picture->source->y);
+  }
+  if (const auto* fill = std::get_if<FillOp>(&op)) return ToQRect(fill->rect);
+  if (const auto* frame = std::get_if<FrameOp>(&op)) return ToQRect(frame->corners.AsRect());
+  const auto& text = std::get<TextOp>(op);
+  if (text.box && text.align == TextAlign::kCentre) return ToQRect(*text.box);
+  // The line's extent, with room for glyphs that reach past their advance.
+  const QFontMetrics metrics(FontForCell(text.height, text.weight));
+  const int width = metrics.horizontalAdvance(ToQString(text.text));
+  QRect area(text.at.x, text.at.y, width, std::max(text.height, metrics.height()));
+  area.adjust(-3, -3, 3, 3);
+  return text.clip && text.box ? area.intersected(ToQRect(*text.box)) : area;
+}
+
 void MainWindow::Repaint() {
-  // Without main.png the window has no background: black, not old pixels.
-  back_.fill(Qt::black);
-  PaintList(model_->Compose());
+  DrawList list = model_->Compose();
+  // What differs from the picture on the window: the operations between the
+  // longest common beginning and end of the two lists.
+  QRegion damage;
+  if (shown_.empty() || back_.isNull()) {
+    damage = QRegion(back_.rect());
+  } else {
+    std::size_t prefix = 0;
+    const std::size_t shorter = std::min(list.size(), shown_.size());
+    while (prefix < shorter && list[prefix] == shown_[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix &&
+           list[list.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
+      ++suffix;
+    for (std::size_t i = prefix; i < shown_.size() - suffix; ++i) damage += Bounds(shown_[i]);
+    for (std::size_t i = prefix; i < list.size() - suffix; ++i) damage += Bounds(list[i]);
+    damage &= QRegion(back_.rect());
+  }
+  if (!damage.isEmpty()) {
+    QPainter painter(&back_);
+    if (damage != QRegion(back_.rect())) painter.setClipRegion(damage);
+    // Without main.png the window has no background: black, not old pixels.
+    if (skins_.Picture(SkinFolder::kMain, "main.png") == nullptr) painter.fillRect(back_.rect(), Qt::black);
+    PaintDrawList(painter, list, skins_);
+    painter.end();
+    update(damage);
+  }
+  shown_ = std::move(list);
   SyncSliders();
-  update();
+}
+
+void MainWindow::RepaintAll() {
+  shown_.clear();
+  Repaint();
 }
 
 void MainWindow::RepaintSlider(SliderId id) {

@@ -62,6 +62,10 @@ class MainWindow : public QWidget, public MainWindowHost {
   // Clicks a window item (accessibility): a press and release at its centre.
   void ActivateItem(int index);
 
+  // Composes the whole picture again and copies all of it (Repaint copies only
+  // what differs from the picture shown).
+  void RepaintAll();
+
   // ---- MainWindowHost ----
   void Repaint() override;
   void RepaintSlider(SliderId id) override;
@@ -95,6 +99,8 @@ class MainWindow : public QWidget, public MainWindowHost {
 
  private:
   void PaintList(const DrawList& list);
+  // The pixels an operation of the list can touch.
+  QRect Bounds(const DrawOp& op);
   void SyncSliders();
 
   SkinSet& skins_;
@@ -105,6 +111,7 @@ class MainWindow : public QWidget, public MainWindowHost {
   MainWindowPlugins plugins_;
   std::function<void()> on_close_;
   QImage back_;
+  DrawList shown_;  // what the back buffer holds
   std::array<QSlider*, 3> sliders_{};
   int wait_depth_ = 0;
   bool closing_ = false;
