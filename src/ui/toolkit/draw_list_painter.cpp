@@ -85,8 +85,8 @@ void Paint(QPainter& painter, const TextOp& op, SkinSet&) {
   if (op.clip && op.box) painter.restore();
 }
 
-// The pixels an operation paints over completely: a picture (opaque) as it
-// will be drawn, a fill; nothing for texts and frames.
+}  // namespace
+
 QRect Covered(const DrawOp& op, SkinSet& skins) {
   if (const auto* fill = std::get_if<FillOp>(&op)) return ToQRect(fill->rect);
   const auto* picture = std::get_if<PictureOp>(&op);
@@ -97,6 +97,8 @@ QRect Covered(const DrawOp& op, SkinSet& skins) {
   const QRect source = ToQRect(*picture->source).intersected(image->rect());
   return source.translated(picture->at.x - picture->source->x, picture->at.y - picture->source->y);
 }
+
+namespace {
 
 // Large pictures (a window's background, the keyboard) are copied only where
 // no later large opaque operation paints over them; the result is the same.

@@ -107,14 +107,7 @@ void MainWindow::PaintList(const DrawList& list) {
 }
 
 QRect MainWindow::Bounds(const DrawOp& op) {
-  if (const auto* picture = std::get_if<PictureOp>(&op)) {
-    const QImage* image = skins_.Picture(picture->folder, picture->name);
-    if (image == nullptr) return {};
-    if (!picture->source) return QRect(QPoint(picture->at.x, picture->at.y), image->size());
-    const QRect source = ToQRect(*picture->source).intersected(image->rect());
-    return source.translated(picture->at.x - picture->source->x, picture->at.y - picture->source->y);
-  }
-  if (const auto* fill = std::get_if<FillOp>(&op)) return ToQRect(fill->rect);
+  if (std::holds_alternative<PictureOp>(op) || std::holds_alternative<FillOp>(op)) return Covered(op, skins_);
   if (const auto* frame = std::get_if<FrameOp>(&op)) return ToQRect(frame->corners.AsRect());
   const auto& text = std::get<TextOp>(op);
   if (text.box && text.align == TextAlign::kCentre) return ToQRect(*text.box);
