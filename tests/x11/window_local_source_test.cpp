@@ -30,14 +30,6 @@ struct NativeKey {
 NativeKey Down(quint32 code, bool repeat = false) { return {false, code, repeat}; }
 NativeKey Up(quint32 code, bool repeat = false) { return {true, code, repeat}; }
 
-// Qt makes a keyboard device on demand for the key events of the offscreen
-// platform and registers it in a list it also makes on demand. When that list
-// is made after the test's static application, it is gone before the
-// application deletes the device at exit, which then crashes: make it first.
-QApplication& ApplicationForKeyEvents() {
-  QInputDevice::devices();
-  return TestApplication();
-}
 
 class Listener {
  public:
@@ -59,7 +51,7 @@ class Listener {
     return std::exchange(messages, {});
   }
 
-  QApplication& app = ApplicationForKeyEvents();
+  QApplication& app = TestApplication();
   QWidget window;
   QLineEdit* edit = nullptr;
   std::vector<Message> messages;
