@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointingDevice>
 #include <QSlider>
 #include <memory>
 
@@ -44,16 +43,6 @@ class NoKeyboard : public Transport {
     return IoStatus::kNotOpen;
   }
 };
-
-// The mouse of the synthetic events. It is never deleted: Qt's own primary
-// device, made on first use, crashes when the test's static application is
-// destroyed at exit.
-const QPointingDevice* TestMouse() {
-  static const QPointingDevice* mouse =
-      new QPointingDevice(QStringLiteral("test mouse"), 1000, QInputDevice::DeviceType::Mouse,
-                          QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
-  return mouse;
-}
 
 const QColor kMainColour(20, 20, 20);
 const QColor kKeyboardColour(0, 60, 0);
@@ -107,7 +96,7 @@ class MainWindowTest : public ::testing::Test {
 
   void Send(QEvent::Type type, Point p, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(p.x, p.y), Window().mapToGlobal(QPointF(p.x, p.y)), button, buttons,
-                      Qt::NoModifier, TestMouse());
+                      Qt::NoModifier);
     QApplication::sendEvent(&Window(), &event);
   }
   void Move(Point p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
@@ -269,16 +258,16 @@ TEST_F(MainWindowTest, SliderThumbsAtTheirPositions) {
 
   // The wheel never moves a slider.
   QWheelEvent wheel(QPointF(50, 8), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized, TestMouse());
+                    Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized);
   QApplication::sendEvent(brightness, &wheel);
   EXPECT_EQ(brightness->value(), 25);
   // A click jumps to the point: halfway is 25 of 50, the left end 0.
   auto press = [&](int x) {
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, 8), brightness->mapToGlobal(QPointF(x, 8)),
-                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, TestMouse());
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(brightness, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, 8), brightness->mapToGlobal(QPointF(x, 8)),
-                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier, TestMouse());
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(brightness, &up);
   };
   press(0);
