@@ -303,8 +303,8 @@ TEST_F(MainWindowTest, CloseButtonWritesTheCopiesAndEndsTheProgram) {
 TEST_F(MainWindowTest, NoticeLineWithoutAKeyboard) {
   Window();
   bool written = false;
-  for (int x = kNoticeAt.x; x < kNoticeAt.x + 100 && !written; ++x)
-    for (int y = kNoticeAt.y; y < kNoticeAt.y + kNoticeHeight && !written; ++y)
+  for (int x = kNoticeBox.x; x < kNoticeBox.right() && !written; ++x)
+    for (int y = kNoticeBox.y; y < kNoticeBox.bottom() && !written; ++y)
       written = Pixel(x, y).lightness() > 200;
   EXPECT_TRUE(written);
 }

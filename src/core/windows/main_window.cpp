@@ -457,7 +457,7 @@ DrawList MainWindowModel::Compose() {
   if (help_.open()) help_.Draw(list);
 
   const std::u16string notice = Notice();
-  if (!notice.empty()) AddText(list, notice, kNoticeAt, kNoticeHeight);
+  if (!notice.empty()) AddCentredText(list, notice, kNoticeBox, kNoticeHeight);
   return list;
 }
 

@@ -54,7 +54,8 @@ inline constexpr char kResetCaption[] = "Factory Setting";
 inline constexpr char16_t kReadingNotice[] = u"Reading the keyboard\u2026";
 inline constexpr char16_t kNoKeyboardNotice[] = u"No Gaming Keyboard Detected!";
 inline constexpr char kRetrySentence[] = "press Save again to retry";
-inline constexpr Point kNoticeAt{290, 575};
+// The notice line, centred under the keyboard picture.
+inline constexpr Rect kNoticeBox{275, 505, 693, 22};
 inline constexpr int kNoticeHeight = 16;
 // The profile manager's window needs a moment to vanish before the refresh.
 inline constexpr std::chrono::milliseconds kAfterProfileManager{50};
