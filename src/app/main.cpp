@@ -6,10 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "application.h"
-#include "platform/linux/data_dir.h"
 #include "platform/linux/timer_slack.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
@@ -75,24 +73,10 @@ int main(int argc, char** argv) {
   if (parser.isSet(sysroot)) options.sysroot = vantor::ui::ToPath(parser.value(sysroot));
   if (parser.isSet(data_dir)) options.data_dir = vantor::ui::ToPath(parser.value(data_dir));
 
-  // The skin: png/english/ beside the program unless --skin-dir says. Its two
-  // large pictures are decoded while Qt starts up (the first paint needs them);
-  // the skin set is used again only after that thread has ended.
-  auto skins = std::make_unique<vantor::ui::SkinSet>(
-      parser.isSet(skin_dir) ? parser.value(skin_dir)
-                             : vantor::ui::ToQString(vantor::ExecutableDir() / "png" / "english") + '/');
-  std::thread decode_ahead([&skins] {
-    using vantor::SkinFolder;
-    namespace builtin = vantor::builtin;
-    skins->Picture(SkinFolder::kMain, "main.png");
-    skins->Picture(SkinFolder::kMain, "kb_BK.png");
-    for (const std::string_view icon :
-         {builtin::kAppIcon16, builtin::kAppIcon32, builtin::kAppIcon48, builtin::kAppIcon256})
-      skins->Picture(SkinFolder::kBuiltIn, icon);
-  });
-
   QApplication app(argc, argv);
-  decode_ahead.join();
+  // The skin: png/english/ beside the program unless --skin-dir says.
+  auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
+                                                                            : vantor::ui::SkinSet::DefaultSkinDir());
   vantor::app::Application application(std::move(options), std::move(skins));
   if (!application.Start()) return 1;
   if (qEnvironmentVariableIsSet(vantor::ui::kFirstPaintProbeVariable)) {

@@ -89,6 +89,15 @@ class VantorProcess {
     }
   }
   std::string Log() const { return ReadText(log_); }
+  // True once it has ended (its status then in `status`).
+  bool Ended(int& status) {
+    if (pid_ <= 0) return true;
+    int s = 0;
+    if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    pid_ = -1;
+    return true;
+  }
   bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
   // The exit status once it has ended within the bound, else -1.
   int WaitExit() {
@@ -154,8 +163,10 @@ class VantorWindowTest : public ::testing::Test {
         std::vector<std::string>{program.string(), "--sysroot", sim_->mount().string(), "--data-dir",
                                  data_.string(), "--skin-dir", skins.string() + "/"},
         sim_->scratch());
-    ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas("keyboard settings taken over"); }))
+    int status = -1;
+    ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas("keyboard settings taken over") || vantor_->Ended(status); }))
         << vantor_->Log();
+    ASSERT_EQ(status, -1) << "vantor ended early\n" << vantor_->Log();
     ASSERT_TRUE(WaitUntil([&] { return !Windows(kTitle).empty(); })) << vantor_->Log();
     window_ = Windows(kTitle).front();
   }
@@ -224,7 +235,7 @@ class VantorWindowTest : public ::testing::Test {
 TEST_F(VantorWindowTest, SaveWithNothingChangedSendsNothingAndCloseKeepsTheKeyboardsValues) {
   ASSERT_EQ(sim_->Ctl({"set", "lighting", "--effect", "5", "--speed", "2", "--brightness", "33"}).status, 0);
   ASSERT_EQ(sim_->Ctl({"set", "response-time", "8"}).status, 0);
-  StartVantor();
+  ASSERT_NO_FATAL_FAILURE(StartVantor());
   EXPECT_EQ(sim::TravellingFields(KeymapImage()), sim::TravellingFields(sim_->Memory()));
 
   const std::size_t before = sim_->TraceLines().size();
@@ -242,7 +253,7 @@ TEST_F(VantorWindowTest, SaveWithNothingChangedSendsNothingAndCloseKeepsTheKeybo
 }
 
 TEST_F(VantorWindowTest, LightingAndWinLockReachTheKeyboardAndTheFactoryResetReadsItBack) {
-  StartVantor();
+  ASSERT_NO_FATAL_FAILURE(StartVantor());
   Click(100, 115);  // Light header
   Click(100, 165);  // effect field
   Click(100, 220);  // "Wave"
@@ -296,7 +307,7 @@ TEST_F(VantorWindowTest, HelpRowOneStartsTheUpdaterBesideTheProgramOnce) {
   fs::permissions(program_dir / "Vantor_Update", fs::perms::owner_all | fs::perms::group_read |
                                                      fs::perms::group_exec | fs::perms::others_read |
                                                      fs::perms::others_exec);
-  StartVantor(program);
+  ASSERT_NO_FATAL_FAILURE(StartVantor(program));
   Click(944, 12);  // help button
   Click(900, 60);  // "Update Firmware"
   ASSERT_TRUE(WaitUntil([&] { return ReadText(runs) == "0\n"; })) << vantor_->Log();
