@@ -139,6 +139,7 @@ TEST_F(MainWindowTest, FramelessWindowOfTheBackgroundsSizeWithTheTitle) {
   EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(Pixel(500, 30), kMainColour);
   EXPECT_EQ(Pixel(275, 85), kKeyboardColour);
+  EXPECT_FALSE(window.windowIcon().isNull());  // the program's built-in icon
 }
 
 TEST_F(MainWindowTest, ALargerBackgroundMakesALargerWindow) {
@@ -274,6 +275,27 @@ TEST_F(MainWindowTest, SliderThumbsAtTheirPositions) {
   EXPECT_EQ(state_.image.lighting.brightness, 0);
   press(110);
   EXPECT_EQ(state_.image.lighting.brightness, 25);
+}
+
+TEST_F(MainWindowTest, SlidersMoveWithArrowsHomeAndEnd) {
+  state_.image.lighting = {2, 4, 30, 1, 1};
+  Window().model().ImageLoaded();
+  Click({100, 115});  // Light header
+  QSlider* speed = Window().slider(SliderId::kSpeed);
+  ASSERT_FALSE(speed->isHidden());
+  EXPECT_EQ(speed->accessibleName(), QStringLiteral("Speed"));
+  auto key = [&](int code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(speed, &press);
+  };
+  key(Qt::Key_Right);
+  EXPECT_EQ(state_.image.lighting.speed, 5);
+  key(Qt::Key_End);
+  EXPECT_EQ(state_.image.lighting.speed, 9);
+  key(Qt::Key_Home);
+  EXPECT_EQ(state_.image.lighting.speed, 0);
+  key(Qt::Key_Left);
+  EXPECT_EQ(state_.image.lighting.speed, 0);
 }
 
 TEST_F(MainWindowTest, EnterEscapeAndF1CloseNothing) {
