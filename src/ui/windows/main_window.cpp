@@ -291,6 +291,9 @@ void MainWindow::SetWaitCursor(bool wait) {
   if (wait) {
     ++wait_depth_;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The work that follows blocks the event loop: the cursor must reach the
+    // window system now.
+    QGuiApplication::sync();
   } else if (wait_depth_ > 0) {
     --wait_depth_;
     QApplication::restoreOverrideCursor();
