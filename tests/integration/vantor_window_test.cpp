@@ -155,17 +155,18 @@ class VantorWindowTest : public ::testing::Test {
     fs::create_directories(data_);
   }
 
-  // Starts vantor (the build's, or a copy of it in `program_dir`) and waits
-  // until it has taken the keyboard's settings over.
-  void StartVantor(const fs::path& program = VANTOR_APP_PATH) {
+  // Starts vantor (the build's, or a copy of it) on the simulated keyboard
+  // (or under `sysroot`) and waits until its log says `settled`.
+  void StartVantor(const fs::path& program = VANTOR_APP_PATH, const fs::path& sysroot = {},
+                   const std::string& settled = "keyboard settings taken over") {
     const fs::path skins = fs::path(VANTOR_APP_PATH).parent_path() / "png" / "english";
     vantor_ = std::make_unique<VantorProcess>(
-        std::vector<std::string>{program.string(), "--sysroot", sim_->mount().string(), "--data-dir",
+        std::vector<std::string>{program.string(), "--sysroot",
+                                 sysroot.empty() ? sim_->mount().string() : sysroot.string(), "--data-dir",
                                  data_.string(), "--skin-dir", skins.string() + "/"},
         sim_->scratch());
     int status = -1;
-    ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas("keyboard settings taken over") || vantor_->Ended(status); }))
-        << vantor_->Log();
+    ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas(settled) || vantor_->Ended(status); })) << vantor_->Log();
     ASSERT_EQ(status, -1) << "vantor ended early\n" << vantor_->Log();
     ASSERT_TRUE(WaitUntil([&] { return !Windows(kTitle).empty(); })) << vantor_->Log();
     window_ = Windows(kTitle).front();
@@ -287,6 +288,19 @@ TEST_F(VantorWindowTest, LightingAndWinLockReachTheKeyboardAndTheFactoryResetRea
   ASSERT_TRUE(WaitUntil([&] {
     return sim::TravellingFields(KeymapImage()) == sim::TravellingFields(sim_->Memory());
   })) << vantor_->Log();
+  Click(986, 12);
+  EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
+}
+
+TEST_F(VantorWindowTest, WithoutAKeyboardTheWindowStaysAndSaveAsksForARetry) {
+  const fs::path nothing = sim_->scratch() / "no-keyboard";
+  fs::create_directories(nothing);
+  ASSERT_NO_FATAL_FAILURE(StartVantor(VANTOR_APP_PATH, nothing, "no keyboard"));
+  // The files are made, and the window is there (not hidden).
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(data_ / "keymap.bin") && fs::exists(data_ / "MacroDefine.bin"); }));
+  Click(950, 620);  // Save: a message box captioned with the window's title
+  AnswerBox(kTitle, window_);
+  EXPECT_TRUE(vantor_->LogHas("Save: no keyboard connected")) << vantor_->Log();
   Click(986, 12);
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
