@@ -78,7 +78,9 @@ int Run(const QString& skin_dir) {
   DataDir dir(temp.path());
   auto state = std::make_unique<ConfigState>();
   auto macros = std::make_unique<MacroTable>();
-  KeyAssignment assignment(*state, *macros, dir);
+  KeyAssignment assignment(*state, *macros, [&dir](const SettingsImage& image, const KeyTable& table) {
+    return SaveConfiguration(dir, image, table);
+  });
   NoKeyboard transport;
   RecordingPacer pacer;
   DeviceLink link(transport, pacer);

@@ -10,6 +10,7 @@
 #include "platform/linux/durable_file_writer.h"
 #include "platform/linux/sysroot.h"
 #include "platform/linux/updater.h"
+#include "store/macro_file.h"
 #include "windows/help_window.h"
 
 Q_LOGGING_CATEGORY(lcApp, "vantor.app")
@@ -40,7 +41,9 @@ bool Application::Start() {
   qCInfo(lcApp).noquote() << FromUtf8(data_dir_result_.Describe());
   if (!data_dir_result_.ok()) qCWarning(lcApp).noquote() << FromUtf8(data_dir_result_.problem);
   data_dir_ = std::make_unique<DataDir>(data_dir_result_.dir, platform::DurableWriter());
-  assignment_ = std::make_unique<KeyAssignment>(*state_, *saved_macros_, *data_dir_);
+  assignment_ = std::make_unique<KeyAssignment>(
+      *state_, *saved_macros_,
+      [this](const SettingsImage& image, const KeyTable& table) { return SaveConfiguration(*data_dir_, image, table); });
 
   const std::filesystem::path sysroot =
       hidraw::ResolveSysroot(options_.sysroot ? options_.sysroot->string() : std::string());
@@ -100,7 +103,7 @@ bool Application::Start() {
   assignment_->SelectKey(kNoCurrentKey);
   std::ranges::fill(state_->key_table.bytes(), Byte{0});
   const KeyTableLoadResult loaded =
-      LoadKeyTable(*data_dir_, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(*data_dir_, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   if (!loaded.error.empty()) qCWarning(lcApp).noquote() << "keymap.bin:" << FromUtf8(loaded.error);
   state_->TakeDeviceCopy();
   // The sliders show the loaded values (else their first drawing would store

@@ -21,7 +21,7 @@
 #include "device/read_back_thread.h"
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
-#include "interim_connection.h"
+#include "platform/linux/connection.h"
 #include "platform/linux/data_dir.h"
 #include "platform/linux/launcher.h"
 #include "store/files.h"
@@ -80,7 +80,6 @@ class Application : public QObject {
   void StartReadBack();
   void TakeReadBack();
   void RunProgramKey(Byte code);
-  void LogWrite(const WriteResult& result, const char* what);
 
   Options options_;
   ShellHooks hooks_;

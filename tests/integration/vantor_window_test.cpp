@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "firmware/firmware.h"
-#include "integration/sim_harness.h"
-#include "store/settings_image.h"
+#include "harness/sim_harness.h"
+#include "format/settings_image.h"
 #include "support/xvfb.h"
 
 #ifdef VANTOR_APP_PATH

@@ -76,8 +76,8 @@ TEST_F(UpdaterTest, LookedForBesideTheProgramThenInTheDataDirectory) {
 
 TEST_F(UpdaterTest, StartsOnceWithoutArgumentsInItsFolder) {
   const fs::path updater = WriteUpdater(program_dir_);
-  const LaunchResult result = StartUpdater(updater, launcher_);
-  EXPECT_TRUE(result.started) << result.reason;
+  const Status result = StartUpdater(updater, launcher_);
+  EXPECT_TRUE(result.ok) << result.error;
   const std::vector<std::string> runs = WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], "0 " + program_dir_.string());
@@ -85,9 +85,9 @@ TEST_F(UpdaterTest, StartsOnceWithoutArgumentsInItsFolder) {
 
 TEST_F(UpdaterTest, FailuresNameThePathAndNothingRuns) {
   const fs::path missing = program_dir_ / kUpdaterName;
-  LaunchResult result = StartUpdater(missing, launcher_);
-  EXPECT_FALSE(result.started);
-  EXPECT_EQ(result.reason, "The firmware updater " + missing.string() + " was not found.");
+  Status result = StartUpdater(missing, launcher_);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "The firmware updater " + missing.string() + " was not found.");
 
   const fs::path updater = WriteUpdater(program_dir_);
   struct Case {
@@ -106,8 +106,8 @@ TEST_F(UpdaterTest, FailuresNameThePathAndNothingRuns) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(chmod(c.chmod.c_str(), c.mode), 0);
     result = StartUpdater(updater, launcher_);
-    EXPECT_FALSE(result.started);
-    EXPECT_NE(result.reason.find(updater.string()), std::string::npos) << result.reason;
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(updater.string()), std::string::npos) << result.error;
     ASSERT_EQ(chmod(c.chmod.c_str(), 0755), 0);
   }
   // A link to an updater in a folder that others may write is refused too.
@@ -118,8 +118,8 @@ TEST_F(UpdaterTest, FailuresNameThePathAndNothingRuns) {
   fs::remove(updater);
   fs::create_symlink(target, updater);
   result = StartUpdater(updater, launcher_);
-  EXPECT_FALSE(result.started);
-  EXPECT_NE(result.reason.find(open_dir.string()), std::string::npos) << result.reason;
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find(open_dir.string()), std::string::npos) << result.error;
 
   EXPECT_FALSE(fs::exists(Log()));  // nothing ran
 }
@@ -129,15 +129,15 @@ TEST_F(UpdaterTest, HomePageGoesToTheHandler) {
   std::ofstream(handler) << "#!/bin/sh\necho \"$@\" >> '" << Log().string() << "'\n";
   fs::permissions(handler, fs::perms::owner_all);
   LinuxLauncher launcher({handler.string()}, &log_);
-  EXPECT_TRUE(OpenHomePage("https://example.org", launcher).started);
+  EXPECT_TRUE(OpenHomePage("https://example.org", launcher).ok);
   const std::vector<std::string> runs = WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], "https://example.org");
 
   LinuxLauncher nowhere({(root_ / "no-such-handler").string()}, &log_);
-  const LaunchResult result = OpenHomePage("https://example.org", nowhere);
-  EXPECT_FALSE(result.started);
-  EXPECT_NE(result.reason.find("https://example.org"), std::string::npos);
+  const Status result = OpenHomePage("https://example.org", nowhere);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("https://example.org"), std::string::npos);
 }
 
 }  // namespace

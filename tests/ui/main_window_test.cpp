@@ -119,7 +119,9 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<ConfigState> state_storage_ = std::make_unique<ConfigState>();
   ConfigState& state_ = *state_storage_;
   std::unique_ptr<MacroTable> macros_ = std::make_unique<MacroTable>();
-  KeyAssignment assignment_{state_, *macros_, dir_};
+  KeyAssignment assignment_{state_, *macros_, [this](const SettingsImage& image, const KeyTable& table) {
+                               return SaveConfiguration(dir_, image, table);
+                             }};
   NoKeyboard transport_;
   RecordingPacer pacer_;
   DeviceLink link_{transport_, pacer_};

@@ -19,8 +19,8 @@ bool ReadBackThread::Start(DeviceLink& link, std::unique_ptr<ConfigState> copy,
     if (stop_.load()) {
       result_.stopped = true;
     } else {
-      result_.status = link.StartupReadBack(*result_.state, result_.version);
-      result_.stopped = stop_.load();
+      result_.status = link.StartupReadBack(*result_.state, result_.version, &stop_);
+      result_.stopped = result_.status.stopped() || stop_.load();
     }
     if (done) done();
   });

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "device/device_link.h"
-#include "store/config_state.h"
-#include "store/firmware_version.h"
+#include "format/config_state.h"
+#include "format/firmware_version.h"
 
 namespace vantor {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "windows/main_window_layout.h"
 #include "windows/window_sliders.h"

@@ -4,7 +4,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/key_labels.h"
-#include "keys/key_table.h"
+#include "format/key_table.h"
 #include "windows/main_window_layout.h"
 
 // GCC 12 reports the moves of draw operations inside the draw list's vector as

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "format/lighting.h"
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
 #include "windows/main_window_layout.h"

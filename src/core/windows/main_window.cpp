@@ -5,6 +5,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/key_labels.h"
+#include "store/macro_file.h"
 
 
 namespace vantor {
@@ -153,7 +154,7 @@ void MainWindowModel::KeyClick(int key) {
   // The key map panel works on the key table as stored; the image in memory
   // keeps its unsent edits.
   const KeyTableLoadResult loaded = LoadKeyTable(parts_.data_dir, KeyTableLoad::kKeyTableOnly,
-                                                 parts_.state.image, parts_.state.key_table);
+                                                 parts_.state.image, parts_.state.key_table, DefaultKeyCodes());
   if (loaded.source == KeyTableSource::kUnreadable || loaded.source == KeyTableSource::kCreateFailed)
     host_.LogWarning("keymap.bin: " + loaded.error);
   if (host_.OpenKeyMap() != EditorResult::kOk) return;
@@ -175,15 +176,15 @@ void MainWindowModel::OpenProfileManager() {
 }
 
 void MainWindowModel::Launch(HelpAction action) {
-  LaunchResult result;
+  Status result;
   switch (action) {
     case HelpAction::kOpenHomePage: result = host_.OpenHomePage(); break;
     case HelpAction::kStartUpdater: result = host_.StartUpdater(); break;
     case HelpAction::kNone: return;
   }
-  if (result.started) return;
-  host_.LogWarning(result.reason);
-  prompts_.Inform(result.reason, kMainWindowTitle);
+  if (result.ok) return;
+  host_.LogWarning(result.error);
+  prompts_.Inform(result.error, kMainWindowTitle);
 }
 
 void MainWindowModel::ClearHover() { hover_.fill(0); }
@@ -265,13 +266,12 @@ void MainWindowModel::SliderMoved(SliderId id, int position) {
 
 // ---- Actions ---------------------------------------------------------------------------
 
-void MainWindowModel::LogWrite(const WriteResult& result, const char* what) {
+void MainWindowModel::LogWrite(const Status& result, const char* what) {
   if (!result.ok) host_.LogWarning(std::string("cannot write ") + what + ": " + result.error);
 }
 
 void MainWindowModel::SaveKeymap(const char* after) {
-  const WriteResult result =
-      SaveConfiguration(parts_.data_dir, parts_.state.image, parts_.state.key_table);
+  const Status result = SaveConfiguration(parts_.data_dir, parts_.state.image, parts_.state.key_table);
   if (!result.ok) host_.LogWarning(std::string("keymap.bin not written ") + after + ": " + result.error);
 }
 
@@ -302,7 +302,7 @@ void MainWindowModel::Cancel() {
 
 void MainWindowModel::CloseProgram() {
   // The file keeps what the keyboard was last sent; unsent edits are dropped.
-  const WriteResult result = SaveDeviceCopies(parts_.data_dir, parts_.state);
+  const Status result = SaveDeviceCopies(parts_.data_dir, parts_.state);
   if (!result.ok) host_.LogWarning("keymap.bin not written at close: " + result.error);
   host_.Close();
 }

@@ -19,9 +19,9 @@
 #include "device/transport.h"
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
-#include "store/config_state.h"
+#include "format/config_state.h"
 #include "store/files.h"
-#include "store/firmware_version.h"
+#include "format/firmware_version.h"
 #include "toolkit/draw_list.h"
 #include "windows/help_window.h"
 #include "windows/keyboard_options.h"
@@ -154,7 +154,7 @@ class MainWindowModel {
   void OpenProfileManager();
   void Launch(HelpAction action);
   void SaveKeymap(const char* after);
-  void LogWrite(const WriteResult& result, const char* what);
+  void LogWrite(const Status& result, const char* what);
   void ClearHover();
   bool AnyListOpen() const { return lighting_.list_open() || options_.list_open(); }
   void DrawKeyboardOverlay(DrawList& list) const;

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "keys/program_keys.h"
+#include "format/status.h"
 #include "macros/macro_model.h"
 #include "windows/window_sliders.h"
 
@@ -62,10 +62,10 @@ class MainWindowHost {
   virtual void OfferFirmwareUpdate() {}
 
   // ---- External launches -------------------------------------------------------
-  // Start the firmware updater / open the home page. A failure's reason is one
+  // Start the firmware updater / open the home page. A failure's error is one
   // sentence that names the path; the model shows it.
-  virtual LaunchResult StartUpdater() = 0;
-  virtual LaunchResult OpenHomePage() = 0;
+  virtual Status StartUpdater() = 0;
+  virtual Status OpenHomePage() = 0;
 
   // ---- Log ---------------------------------------------------------------------
   virtual void LogInfo(std::string_view /*line*/) {}

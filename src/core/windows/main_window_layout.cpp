@@ -2,8 +2,9 @@
 
 #include <initializer_list>
 
+#include "format/lighting.h"
 #include "keys/catalogue.h"
-#include "keys/key_table.h"
+#include "format/key_table.h"
 
 namespace vantor {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kLightCollapsedC = 30;
 constexpr int kLightExpandedC = 225;
-constexpr int kFirstDiyEffect = 51;
 
 bool Test(int region, Point p, const SectionLayout& layout) {
   const std::optional<HitRect> rect = RegionRect(region, layout);

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
 #include "toolkit/slider_model.h"

@@ -51,29 +51,28 @@ fs::path FindUpdaterDir(const fs::path& program_dir, const fs::path& data_dir) {
   return data_dir;
 }
 
-LaunchResult StartUpdater(const fs::path& updater, LinuxLauncher& launcher) {
+Status StartUpdater(const fs::path& updater, LinuxLauncher& launcher) {
   struct stat st {};
   if (stat(updater.c_str(), &st) != 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return LaunchResult::Failed(Sentence(updater, "was not found."));
-    return LaunchResult::Failed(Sentence(updater, std::string("cannot be read: ") + std::strerror(error) + "."));
+    if (error == ENOENT || error == ENOTDIR) return Status::Failed(Sentence(updater, "was not found."));
+    return Status::Failed(Sentence(updater, std::string("cannot be read: ") + ErrorText(error) + "."), ErrorText(error),
+                          error);
   }
   if (!S_ISREG(st.st_mode) || access(updater.c_str(), X_OK) != 0)
-    return LaunchResult::Failed(Sentence(updater, "is not a program that can be started."));
+    return Status::Failed(Sentence(updater, "is not a program that can be started."));
   if (const std::string why = Replaceable(updater); !why.empty())
-    return LaunchResult::Failed(Sentence(updater, "was not started: " + why + "."));
+    return Status::Failed(Sentence(updater, "was not started: " + why + "."));
   const fs::path folder = updater.parent_path();
-  const LaunchResult started = launcher.StartProgram(updater.string(), folder.string());
-  if (!started.started)
-    return LaunchResult::Failed(Sentence(updater, "could not be started: " + started.reason + "."));
+  const Status started = launcher.StartProgram(updater.string(), folder.string());
+  if (!started) return Status::Failed(Sentence(updater, "could not be started: " + started.error + "."));
   return started;
 }
 
-LaunchResult OpenHomePage(std::string_view address, LinuxLauncher& launcher) {
-  const LaunchResult opened = launcher.OpenWithHandler(std::string(address), {});
-  if (!opened.started)
-    return LaunchResult::Failed("The home page " + std::string(address) + " could not be opened: " +
-                                opened.reason + ".");
+Status OpenHomePage(std::string_view address, LinuxLauncher& launcher) {
+  const Status opened = launcher.OpenWithHandler(std::string(address), {});
+  if (!opened)
+    return Status::Failed("The home page " + std::string(address) + " could not be opened: " + opened.error + ".");
   return opened;
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "keys/program_keys.h"
+#include "format/status.h"
 #include "platform/linux/launcher.h"
 
 namespace vantor {
@@ -24,10 +24,10 @@ std::filesystem::path FindUpdaterDir(const std::filesystem::path& program_dir,
 // Starts `updater` with no arguments in its own folder, detached. Never runs
 // one that is missing, not a program, or that other users could replace (the
 // file, or the folder holding it or holding what it links to, writable by
-// group or others). A failure's reason is one sentence naming the path.
-LaunchResult StartUpdater(const std::filesystem::path& updater, LinuxLauncher& launcher);
+// group or others). A failure's error is one sentence naming the path.
+Status StartUpdater(const std::filesystem::path& updater, LinuxLauncher& launcher);
 
 // Opens `address` with the desktop's handler (xdg-open).
-LaunchResult OpenHomePage(std::string_view address, LinuxLauncher& launcher);
+Status OpenHomePage(std::string_view address, LinuxLauncher& launcher);
 
 }  // namespace vantor

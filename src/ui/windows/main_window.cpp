@@ -316,13 +316,13 @@ void MainWindow::OfferFirmwareUpdate() {
   if (plugins_.after_full_refresh) plugins_.after_full_refresh(this);
 }
 
-LaunchResult MainWindow::StartUpdater() {
-  if (!plugins_.start_updater) return LaunchResult::Failed("The firmware updater is not available.");
+Status MainWindow::StartUpdater() {
+  if (!plugins_.start_updater) return Status::Failed("The firmware updater is not available.");
   return plugins_.start_updater();
 }
 
-LaunchResult MainWindow::OpenHomePage() {
-  if (!plugins_.open_home_page) return LaunchResult::Failed("The home page cannot be opened.");
+Status MainWindow::OpenHomePage() {
+  if (!plugins_.open_home_page) return Status::Failed("The home page cannot be opened.");
   return plugins_.open_home_page();
 }
 

@@ -35,8 +35,8 @@ struct MainWindowPlugins {
   // The minimise button and Cancel (default: minimise the window).
   std::function<void(QWidget* window)> hide;
   // The two launches of the help window.
-  std::function<LaunchResult()> start_updater;
-  std::function<LaunchResult()> open_home_page;
+  std::function<Status()> start_updater;
+  std::function<Status()> open_home_page;
 };
 
 class MainWindow : public QWidget, public MainWindowHost {
@@ -77,8 +77,8 @@ class MainWindow : public QWidget, public MainWindowHost {
   EditorResult OpenMacroManager(MacroTable& saved) override;
   EditorResult OpenProfileManager() override;
   void OfferFirmwareUpdate() override;
-  LaunchResult StartUpdater() override;
-  LaunchResult OpenHomePage() override;
+  Status StartUpdater() override;
+  Status OpenHomePage() override;
   void LogInfo(std::string_view line) override;
   void LogWarning(std::string_view line) override;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "device/pacer.h"
+#include "device/trace.h"
 #include "firmware/firmware.h"
 #include "firmware/in_process_transport.h"
 
@@ -67,6 +68,28 @@ TEST_F(ReadBackThreadTest, StopBeforeItReadsLeavesNothingToTakeOver) {
   EXPECT_EQ(result->state->image.game_mode, 7);
   EXPECT_EQ(done_calls_.load(), 1);
   EXPECT_TRUE(pacer_.events().empty());  // no command was sent
+}
+
+TEST_F(ReadBackThreadTest, StopDuringTheReadEndsItBetweenCommands) {
+  ReadBackThread thread;
+  int commands_after_stop = -1;
+  link_.SetTrace([&](const TraceRecord& record) {
+    if (record.kind == TraceKind::kSetFeature && commands_after_stop >= 0) ++commands_after_stop;
+  });
+  // The first pause of the read (after its opening command) asks it to stop.
+  pacer_.SetHook([&] {
+    if (commands_after_stop < 0) {
+      thread.RequestStop();
+      commands_after_stop = 0;
+    }
+  });
+  ASSERT_TRUE(thread.Start(link_, LoadedState(), {}, [this] { ++done_calls_; }));
+  std::optional<ReadBackThread::Result> result = thread.Finish();
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->stopped);
+  EXPECT_TRUE(result->status.stopped()) << result->status.error;
+  EXPECT_LE(commands_after_stop, 1);  // at most the command already under way
+  EXPECT_EQ(done_calls_.load(), 1);
 }
 
 TEST_F(ReadBackThreadTest, WithoutAKeyboardItEndsWithTheReason) {

@@ -20,7 +20,7 @@
 #include "firmware/in_process_transport.h"
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
-#include "store/config_state.h"
+#include "format/config_state.h"
 #include "store/files.h"
 #include "support/fake_prompts.h"
 #include "support/temp_dir.h"
@@ -45,7 +45,7 @@ class RecordingHost : public MainWindowHost {
   EditorResult profiles = EditorResult::kUnavailable;
   std::function<void(MacroTable&)> macro_edit;  // what the macro manager does before OK
   std::function<void()> key_map_edit;           // what the key map panel does before OK
-  LaunchResult launch = LaunchResult::Started();
+  Status launch = Status::Ok();
 
   void Repaint() override { ++repaints; }
   void RepaintSlider(SliderId id) override { slider_repaints.push_back(id); }
@@ -68,11 +68,11 @@ class RecordingHost : public MainWindowHost {
     return profiles;
   }
   void OfferFirmwareUpdate() override { opened.push_back("offer"); }
-  LaunchResult StartUpdater() override {
+  Status StartUpdater() override {
     opened.push_back("updater");
     return launch;
   }
-  LaunchResult OpenHomePage() override {
+  Status OpenHomePage() override {
     opened.push_back("homepage");
     return launch;
   }
@@ -133,7 +133,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // keymap.bin as image + key table.
   bool ReadKeymap(SettingsImage& image, KeyTable& table) const {
-    return ReadConfigurationFile(dir_.Keymap(), image, table);
+    return ReadConfigurationFile(dir_.Keymap(), image, table).ok;
   }
   SettingsImage KeymapImage() const {
     auto image = std::make_unique<SettingsImage>();
@@ -155,7 +155,9 @@ class MainWindowFixture : public ::testing::Test {
   DataDir dir_{temp_.path()};
   ConfigState& state_ = *state_storage_;
   MacroTable& macros_ = *macro_storage_;
-  KeyAssignment assignment_{state_, macros_, dir_};
+  KeyAssignment assignment_{state_, macros_, [this](const SettingsImage& image, const KeyTable& table) {
+                               return SaveConfiguration(dir_, image, table);
+                             }};
   FirmwareVersion keyboard_version_;
   RecordingHost host_;
   FakePrompts prompts_;

@@ -182,7 +182,7 @@ TEST_F(MainWindow, HelpWindowClicks) {
 }
 
 TEST_F(MainWindow, LaunchFailuresShowTheReasonCaptionedWithTheTitle) {
-  host_.launch = LaunchResult::Failed("The firmware updater /opt/x/Vantor_Update was not found.");
+  host_.launch = Status::Failed("The firmware updater /opt/x/Vantor_Update was not found.");
   Click(kHelp);
   Click({900, 60});
   EXPECT_FALSE(model_->help().open());
