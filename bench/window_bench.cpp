@@ -22,6 +22,7 @@
 #include "device/pacer.h"
 #include "keys/catalogue.h"
 #include "store/files.h"
+#include "support/no_keyboard.h"
 #include "support/temp_dir.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/skin_set.h"
@@ -35,22 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPaints = 200;
 constexpr int kBatches = 7;
-
-// A keyboard that is not there.
-class NoKeyboard : public Transport {
- public:
-  bool CommandOpen() const override { return false; }
-  bool ListenerOpen() const override { return false; }
-  IoStatus SetFeature(std::span<const Byte, kFeatureReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus GetFeature(std::span<Byte, kFeatureReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus Write(std::span<const Byte, kBlockReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus Read(std::span<Byte, kBlockReportSize>, std::chrono::milliseconds) override {
-    return IoStatus::kNotOpen;
-  }
-  IoStatus ReadListener(std::span<Byte, kListenerReportSize>, std::chrono::milliseconds) override {
-    return IoStatus::kNotOpen;
-  }
-};
 
 class FillWindow : public QWidget {
  public:

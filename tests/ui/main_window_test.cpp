@@ -21,28 +21,13 @@
 #include "store/files.h"
 #include "support/fake_prompts.h"
 #include "support/qt_app.h"
+#include "support/no_keyboard.h"
 #include "support/temp_dir.h"
 #include "ui/toolkit/skin_set.h"
 #include "windows/lighting_panel.h"
 
 namespace vantor::ui {
 namespace {
-
-// A keyboard that is not there.
-class NoKeyboard : public Transport {
- public:
-  bool CommandOpen() const override { return false; }
-  bool ListenerOpen() const override { return false; }
-  IoStatus SetFeature(std::span<const Byte, kFeatureReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus GetFeature(std::span<Byte, kFeatureReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus Write(std::span<const Byte, kBlockReportSize>) override { return IoStatus::kNotOpen; }
-  IoStatus Read(std::span<Byte, kBlockReportSize>, std::chrono::milliseconds) override {
-    return IoStatus::kNotOpen;
-  }
-  IoStatus ReadListener(std::span<Byte, kListenerReportSize>, std::chrono::milliseconds) override {
-    return IoStatus::kNotOpen;
-  }
-};
 
 const QColor kMainColour(20, 20, 20);
 const QColor kKeyboardColour(0, 60, 0);
