@@ -316,6 +316,15 @@ void MainWindowModel::FactoryReset() {
   options_.CloseList();
   panel_ = PanelFlags{};
   const Status status = parts_.link.FactoryResetCommands(state.image);
+  if (status.busy()) {
+    // Another program holds the keyboard: nothing was reset, so the key
+    // table and the files keep what they hold.
+    host_.SetWaitCursor(false);
+    host_.Repaint();
+    host_.LogWarning("factory reset: " + status.error);
+    prompts_.Inform(Capitalised(status.error), kMainWindowTitle);
+    return;
+  }
   // Whatever the keyboard did, the program side is reset all the same.
   sliders_.PushFromImage(state.image);
   parts_.assignment.keyChanged.fill(0);

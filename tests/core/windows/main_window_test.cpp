@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "firmware/firmware.h"
 #include "keys/catalogue.h"
@@ -505,6 +507,34 @@ TEST_F(MainWindow, FactoryResetWithoutAKeyboardStillResetsTheProgramSide) {
   EXPECT_TRUE(std::filesystem::exists(dir_.Keymap()));
   ASSERT_EQ(prompts_.Messages().size(), 2u);
   EXPECT_EQ(prompts_.Messages()[1].text, "No keyboard connected");
+  EXPECT_EQ(prompts_.Messages()[1].caption, kMainWindowTitle);
+}
+
+// A keyboard held by another program was not reset: the program keeps its key
+// table and files, and says why.
+TEST_F(MainWindow, FactoryResetRefusedWhileTheKeyboardIsBusyChangesNothing) {
+  StartInSync();
+  state_.key_table.records[kKeyQ].kind = 2;
+  assignment_.keyChanged[kKeyQ] = 1;
+  std::promise<void> reserved;
+  std::promise<void> done;
+  std::thread holder([&] {
+    EXPECT_TRUE(link_.Reserve().ok);
+    reserved.set_value();
+    done.get_future().wait();
+    link_.Release();
+  });
+  reserved.get_future().wait();
+  prompts_.confirm_answers = {true};
+  Click(kReturn);
+  done.set_value();
+  holder.join();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(state_.key_table.records[kKeyQ].kind, 2);
+  EXPECT_EQ(assignment_.keyChanged[kKeyQ], 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Keymap()));
+  EXPECT_EQ(host_.cursors, (std::vector<bool>{true, false}));
+  ASSERT_EQ(prompts_.Messages().size(), 2u);
   EXPECT_EQ(prompts_.Messages()[1].caption, kMainWindowTitle);
 }
 
