@@ -49,6 +49,8 @@ class MainWindow : public QWidget, public MainWindowHost {
   ~MainWindow() override;
 
   void SetPlugins(MainWindowPlugins plugins) { plugins_ = std::move(plugins); }
+  // One plugin at a time: window.plugins().key_map = ...
+  MainWindowPlugins& plugins() { return plugins_; }
 
   MainWindowModel& model() { return *model_; }
   // The composed picture, as last copied to the screen.
