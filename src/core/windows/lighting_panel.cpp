@@ -113,6 +113,16 @@ int ColourEntryOffset(int key) {
   return position < 0 ? -1 : position * 4;
 }
 
+void LightingPanel::DrawSliderEndLabels(SliderId id, DrawList& list) {
+  if (id == SliderId::kSpeed) {
+    AddText(list, u"Slow", {28, 317}, kSliderTextHeight);
+    AddText(list, u"Fast", {230, 317}, kSliderTextHeight);
+  } else if (id == SliderId::kBrightness) {
+    AddText(list, u"Dark", {28, 274}, kSliderTextHeight);
+    AddText(list, u"Bright", {230, 274}, kSliderTextHeight);
+  }
+}
+
 void LightingPanel::Draw(bool collapsed, SettingsImage& image, WindowSliders& sliders,
                          DrawList& list) const {
   AddPicture(list, SkinFolder::kMain, "itemBK.png", {kPanelLeft, 110});
@@ -135,16 +145,14 @@ void LightingPanel::Draw(bool collapsed, SettingsImage& image, WindowSliders& sl
     sliders.SetVisible(SliderId::kSpeed, !list_open_);
     if (!list_open_) {
       AddText(list, u"Speed", {28, 290}, kSliderTextHeight);
-      AddText(list, u"Slow", {28, 317}, kSliderTextHeight);
-      AddText(list, u"Fast", {230, 317}, kSliderTextHeight);
+      DrawSliderEndLabels(SliderId::kSpeed, list);
     }
   }
 
   AddText(list, u"Brightness", {28, 247}, kSliderTextHeight);
-  AddText(list, u"Dark", {28, 274}, kSliderTextHeight);
-  AddText(list, u"Bright", {230, 274}, kSliderTextHeight);
   sliders.SetVisible(SliderId::kBrightness, !list_open_);
   if (!list_open_) sliders.Paint(SliderId::kBrightness, image, list);
+  DrawSliderEndLabels(SliderId::kBrightness, list);
 
   // The colour byte of the non-DIY effects stays within 1..8.
   if (effect < kFirstDiyEffect) {

@@ -52,6 +52,11 @@ class LightingPanel {
   void Draw(bool collapsed, SettingsImage& image, WindowSliders& sliders, DrawList& list) const;
   // The open effect list, over the panel.
   void DrawOpenList(DrawList& list) const;
+  // The end labels of a slider of this section ("Slow"/"Fast", "Dark"/
+  // "Bright"). They reach 3 rows into the slider's area, so they are drawn
+  // after it, also when the slider alone is redrawn; nothing for a slider of
+  // another section.
+  static void DrawSliderEndLabels(SliderId id, DrawList& list);
 
   // While the list is open. A click on a row chooses its effect (with the
   // colour rule, and colour-edit mode on exactly for the DIY effects); any

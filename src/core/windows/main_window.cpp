@@ -473,6 +473,7 @@ DrawList MainWindowModel::Compose() {
 DrawList MainWindowModel::ComposeSlider(SliderId id) {
   DrawList list;
   sliders_.Paint(id, parts_.state.image, list);
+  LightingPanel::DrawSliderEndLabels(id, list);
   return list;
 }
 

@@ -101,11 +101,6 @@ QSlider* MainWindow::slider(SliderId id) const { return sliders_[SliderIndex(id)
 
 // ---- Painting -------------------------------------------------------------------------
 
-void MainWindow::PaintList(const DrawList& list) {
-  QPainter painter(&back_);
-  PaintDrawList(painter, list, skins_);
-}
-
 QRect MainWindow::Bounds(const DrawOp& op) {
   if (std::holds_alternative<PictureOp>(op) || std::holds_alternative<FillOp>(op)) return Covered(op, skins_);
   if (const auto* frame = std::get_if<FrameOp>(&op)) return ToQRect(frame->corners.AsRect());
@@ -157,9 +152,15 @@ void MainWindow::RepaintAll() {
 }
 
 void MainWindow::RepaintSlider(SliderId id) {
-  PaintList(model_->ComposeSlider(id));
+  // Only the slider's own area changes; the labels that reach into it are
+  // redrawn there alone, so that no text is drawn twice over itself.
   const Rect area = model_->sliders().Area(id);
-  update(QRect(area.x, area.y, area.width, area.height));
+  const QRect rect(area.x, area.y, area.width, area.height);
+  QPainter painter(&back_);
+  painter.setClipRect(rect);
+  PaintDrawList(painter, model_->ComposeSlider(id), skins_);
+  painter.end();
+  update(rect);
 }
 
 void MainWindow::SyncSliders() {

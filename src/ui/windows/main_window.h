@@ -100,7 +100,6 @@ class MainWindow : public QWidget, public MainWindowHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void PaintList(const DrawList& list);
   // The pixels an operation of the list can touch.
   QRect Bounds(const DrawOp& op);
   void SyncSliders();
