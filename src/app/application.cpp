@@ -11,6 +11,8 @@
 #include "platform/linux/sysroot.h"
 #include "platform/linux/updater.h"
 #include "store/macro_file.h"
+#include "ui/windows/macro_window.h"
+#include "ui/windows/profile_window.h"
 #include "windows/help_window.h"
 
 Q_LOGGING_CATEGORY(lcApp, "vantor.app")
@@ -74,6 +76,14 @@ bool Application::Start() {
   ui::MainWindowPlugins plugins;
   plugins.start_updater = [this] { return StartUpdater(updater_path_, launcher_); };
   plugins.open_home_page = [this] { return OpenHomePage(kHomePageAddress, launcher_); };
+  plugins.macro_manager = [this](QWidget* parent, MacroTable& saved) {
+    return ui::RunMacroManager(parent, *skins_, saved) ? EditorResult::kOk : EditorResult::kCancel;
+  };
+  plugins.profile_manager = [this](QWidget* parent) {
+    return ui::RunProfileManager(parent, *skins_, *data_dir_, data_dir_result_.program_dir, *state_)
+               ? EditorResult::kOk
+               : EditorResult::kCancel;
+  };
   window_->SetPlugins(std::move(plugins));
 
   // Steps 8-10: MacroDefine.bin's place is the data directory's; the marks,

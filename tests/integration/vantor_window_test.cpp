@@ -194,6 +194,31 @@ class VantorWindowTest : public ::testing::Test {
     Xdo({"click", "1"});
   }
 
+  // Clicks at (x, y) of the window `id`.
+  void ClickIn(const std::string& id, int x, int y) const {
+    Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+    Xdo({"click", "1"});
+  }
+
+  // The window titled `title` once it shows (empty when it does not).
+  std::string WaitForWindow(const std::string& title) const {
+    std::string id;
+    WaitUntil([&] {
+      const std::vector<std::string> found = Windows(title);
+      if (!found.empty()) id = found.front();
+      return !id.empty();
+    });
+    return id;
+  }
+
+  // How often `text` stands in the log.
+  std::size_t LogCount(const std::string& text) const {
+    const std::string log = vantor_->Log();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+
   // Answers the message box titled `title` with Return (its default button).
   void AnswerBox(const std::string& title, const std::string& except = {}) const {
     std::string box;
@@ -334,6 +359,129 @@ TEST_F(VantorWindowTest, HelpRowOneStartsTheUpdaterBesideTheProgramOnce) {
   EXPECT_TRUE(vantor_->LogHas((program_dir / "Vantor_Update").string() + " was not found")) << vantor_->Log();
   EXPECT_EQ(ReadText(runs), "0\n");
   Click(986, 12);
+  EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
+}
+
+// A macro recorded in the macro manager with keys typed on the desktop
+// reaches MacroDefine.bin and the image's first macro slot at OK, and the
+// keyboard at the main window's Save.
+TEST_F(VantorWindowTest, RecordedMacroReachesTheFilesAndTheKeyboard) {
+  // Each recorded step leaves the recorder's trace line in the log.
+  const std::string step_trace = "Enter into InsertMacroToList Routine";
+  setenv("QT_LOGGING_RULES", "vantor.macros.debug=true", 1);
+  const fs::path runtime = sim_->scratch() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(StartVantor());
+
+  Click(40, 160);  // Macro Management
+  const std::string macros = WaitForWindow("^Macro Manager$");
+  ASSERT_FALSE(macros.empty()) << vantor_->Log();
+  ClickIn(macros, 45, 380);   // New: Macro_001
+  ClickIn(macros, 330, 112);  // Start Recording
+  Xdo({"type", "ab"});
+  ASSERT_TRUE(WaitUntil([&] { return LogCount(step_trace) == 4; })) << vantor_->Log();
+  ClickIn(macros, 330, 112);  // Stop Recording
+  const FileStamp before = StampOf(data_ / "MacroDefine.bin");
+  ClickIn(macros, 300, 412);  // OK
+  ASSERT_TRUE(WaitUntil([&] {
+    const FileStamp now = StampOf(data_ / "MacroDefine.bin");
+    return now.inode != 0 && !(now == before);
+  })) << vantor_->Log();
+  ASSERT_TRUE(WaitUntil([&] { return Windows("^Macro Manager$").empty(); }));
+
+  // MacroDefine.bin: record 0 is "Macro_001", loop 1, A and B pressed and
+  // released; display codes are the virtual keys, device codes the usages.
+  const std::string file = ReadText(data_ / "MacroDefine.bin");
+  ASSERT_EQ(file.size(), 169860u);
+  const std::u16string name = u"Macro_001";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(file[2 * i]), name[i]);
+    EXPECT_EQ(file[2 * i + 1], 0);
+  }
+  EXPECT_EQ(file.substr(510, 2), std::string("\x01\x00", 2));
+  EXPECT_EQ(file.substr(513, 10), std::string("\x01\x04\x81\x04\x01\x05\x81\x05\x00\x00", 10));
+  EXPECT_EQ(file.substr(703, 10), std::string("\x01\x41\x81\x41\x01\x42\x81\x42\x00\x00", 10));
+  EXPECT_EQ(file.substr(894, 2), std::string("\x00\x00", 2));  // no second macro
+
+  // The main window's Save sends the slot: the keyboard's memory holds it at
+  // offset 1304, and keymap.bin holds what the keyboard holds.
+  const std::vector<Byte> slot = {0x00, 0x01, 0x01, 0x04, 0x81, 0x04, 0x01, 0x05, 0x81, 0x05};
+  const FileStamp keymap = StampOf(data_ / "keymap.bin");
+  Click(950, 620);  // Save
+  ASSERT_TRUE(WaitUntil([&] {
+    const SettingsImage memory = sim_->Memory();
+    return std::equal(slot.begin(), slot.end(), memory.bytes().begin() + 1304);
+  })) << vantor_->Log();
+  ASSERT_TRUE(KeymapRewritten(keymap)) << vantor_->Log();
+  const SettingsImage memory = sim_->Memory();
+  const SettingsImage saved = KeymapImage();
+  const auto after_slot = memory.bytes().begin() + 1304 + static_cast<std::ptrdiff_t>(slot.size());
+  EXPECT_TRUE(std::all_of(after_slot, memory.bytes().begin() + 1304 + 192, [](Byte b) { return b == 0; }));
+  EXPECT_EQ(saved.macro_slots, memory.macro_slots);
+  EXPECT_EQ(saved.key_matrix, memory.key_matrix);
+
+  Click(986, 12);  // close
+  EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
+}
+
+// A file loaded through the profile manager becomes the working
+// configuration and its profile, and reaches the keyboard at the main
+// window's Save.
+TEST_F(VantorWindowTest, ProfileLoadedThroughTheChooserReachesTheKeyboard) {
+  const fs::path runtime = sim_->scratch() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(StartVantor());
+
+  // The configuration as the program holds it now, with other lighting.
+  const fs::path chosen = sim_->scratch() / "party.bin";
+  std::string content = ReadText(data_ / "keymap.bin");
+  ASSERT_EQ(content.size(), 206916u);
+  SettingsImage image{};
+  std::copy(content.begin(), content.begin() + kSettingsImageSize, image.bytes().begin());
+  image.lighting.effect = 5;
+  image.lighting.brightness = 21;
+  std::copy(image.bytes().begin(), image.bytes().end(), content.begin());
+  std::ofstream(chosen, std::ios::binary) << content;
+
+  Click(50, 620);  // Profile
+  const std::string profiles = WaitForWindow("^Profile$");
+  ASSERT_FALSE(profiles.empty()) << vantor_->Log();
+  ClickIn(profiles, 45, 600);  // New: Profile_1
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(data_ / "Configure" / "Profile_1.bin"); }));
+  ClickIn(profiles, 40, 41);   // select it
+  // The menu on a right press (once it shows, the program has one window
+  // more); Load is its fourth entry.
+  const auto shown = [&] {
+    const std::string ids =
+        RunProgram({XdotoolPath(), "search", "--onlyvisible", "--classname", "vantor"}, sim_->scratch()).out;
+    return std::count(ids.begin(), ids.end(), '\n');
+  };
+  const auto windows = shown();
+  Xdo({"mousemove", "--window", profiles, "40", "41"});
+  Xdo({"click", "3"});
+  ASSERT_TRUE(WaitUntil([&] { return shown() > windows; }));
+  Xdo({"key", "Down", "Down", "Down", "Down", "Return"});
+  // The chooser opens with its name field focused: the path, then Return.
+  const std::string chooser = WaitForWindow("^Open$");
+  ASSERT_FALSE(chooser.empty()) << vantor_->Log();
+  Xdo({"windowfocus", "--sync", chooser});
+  Xdo({"type", chosen.string()});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(data_ / "Configure" / "Profile_1.bin") == content; }))
+      << vantor_->Log();
+  ClickIn(profiles, 255, 17);  // the close box
+  ASSERT_TRUE(WaitUntil([&] { return Windows("^Profile$").empty(); }));
+
+  Click(950, 620);  // Save
+  ASSERT_TRUE(WaitUntil([&] {
+    const SettingsImage memory = sim_->Memory();
+    return memory.lighting.effect == 5 && memory.lighting.brightness == 21;
+  })) << vantor_->Log();
+  Click(986, 12);  // close
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
