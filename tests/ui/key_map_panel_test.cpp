@@ -8,14 +8,11 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 #include <QWindow>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +20,9 @@
 
 #include "keys/catalogue.h"
 #include "support/fake_prompts.h"
+#include "support/factory_config.h"
 #include "support/qt_app.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 #include "support/widget_input.h"
 #include "ui/toolkit/text_font.h"
@@ -33,8 +32,6 @@ namespace vantor::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 constexpr int kKeyA = 63;  // virtual key 65
 constexpr Byte kVkC = 67;
 constexpr Byte kVkLCtrl = 162;
@@ -44,19 +41,6 @@ constexpr QPoint kEmpty{160, 200};
 constexpr QPoint kMacroTab{120, 44};
 
 constexpr char kNotice[] = "Keys are captured only while this window is active: ...";
-
-// Runs the event loop until `done` or a bound against a hang.
-bool WaitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer tick;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (done() || std::chrono::steady_clock::now() > give_up) loop.quit();
-  });
-  tick.start(5);
-  if (!done()) loop.exec();
-  return done();
-}
 
 // Records what the panel does with its hook; its notice is given once per
 // `given` flag, as the run's notice is.
@@ -92,11 +76,7 @@ class KeyMapPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TestApplication(); }
   void SetUp() override {
-    for (int k = 0; k < int(kKeyCount); ++k) {
-      SetMatrixEntry(state_.image, k, DefaultEntry(PositionOf(k)));
-      SetKeyEnabled(state_.image, k, true);
-    }
-    RestoreDefaultKeyCodes(state_.key_table);
+    SetFactoryState(state_);
     macros_[0].SetName(u"Macro_001");
     macros_[1].SetName(u"Macro_002");
     macros_[2].SetName(u"Greeting");

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTimer>
 #include <QWindow>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +16,9 @@
 
 #include "keys/catalogue.h"
 #include "support/fake_prompts.h"
+#include "support/factory_config.h"
 #include "support/qt_app.h"
+#include "support/qt_wait.h"
 #include "support/temp_dir.h"
 #include "support/widget_input.h"
 #include "support/xvfb.h"
@@ -27,23 +26,9 @@
 namespace vantor::ui {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kKeyA = 63;
 constexpr QPoint kSave{284, 257};
 constexpr QPoint kCancel{230, 257};
-
-bool WaitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer tick;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (done() || std::chrono::steady_clock::now() > give_up) loop.quit();
-  });
-  tick.start(5);
-  if (!done()) loop.exec();
-  return done();
-}
 
 int Xdotool(const QStringList& args) { return QProcess::execute("xdotool", args); }
 
@@ -56,11 +41,7 @@ class KeyMapPanelOnX : public ::testing::Test {
       GTEST_SKIP() << "needs xdotool (package xdotool)";
     }
     TestApplication();
-    for (int k = 0; k < int(kKeyCount); ++k) {
-      SetMatrixEntry(state_.image, k, DefaultEntry(PositionOf(k)));
-      SetKeyEnabled(state_.image, k, true);
-    }
-    RestoreDefaultKeyCodes(state_.key_table);
+    SetFactoryState(state_);
   }
 
   KeyMapPanel& Open() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/factory_config.h"
 #include "support/fake_hook.h"
 #include "support/fake_prompts.h"
 #include "support/temp_dir.h"
@@ -53,12 +54,7 @@ Point PathBox(int row) { return {160, 75 + 30 * row}; }
 class Panel {
  public:
   Panel() {
-    for (int k = 0; k < int(kKeyCount); ++k) {
-      SetMatrixEntry(state.image, k, DefaultEntry(PositionOf(k)));
-      SetKeyEnabled(state.image, k, true);
-    }
-    RestoreDefaultKeyCodes(state.key_table);
-    state.TakeDeviceCopy();
+    SetFactoryState(state);
     macros[0].SetName(u"Macro_001");
     macros[1].SetName(u"Macro_002");
     macros[2].SetName(u"Greeting");
