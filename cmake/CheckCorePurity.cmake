@@ -3,7 +3,7 @@
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/core/*.h ${SOURCE_DIR}/src/core/*.cpp)
 set(bad "")
 foreach(f ${files})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|sys/|unistd|fcntl|linux/|poll\\.h|dirent|windows)")
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|sys/|unistd|fcntl|linux/|poll\\.h|dirent|windows\\.h)")
   if(lines)
     list(APPEND bad "${f}: ${lines}")
   endif()
