@@ -15,7 +15,7 @@
 #include "device/device_link.h"
 #include "device/listener.h"
 #include "device/pacer.h"
-#include "integration/sim_harness.h"
+#include "harness/sim_harness.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/hidraw_transport.h"
 #include "platform/linux/timer_slack.h"

@@ -87,77 +87,80 @@ FeatureReport Firmware::GetFeature() {
   return answer_;
 }
 
+bool Firmware::Reject() {
+  ++rejected_;
+  return false;
+}
+
 bool Firmware::HandleFeature(const FeatureReport& r) {
-  if (!ChecksumValid(r)) {
-    ++rejected_;
-    return false;
-  }
+  if (!ChecksumValid(r)) return Reject();
   const Byte code = r[1];
   if (const BlockSpec* block = FindBlockSpec(code)) return HandleBlockAnnouncement(*block, r);
   const CommandSpec* spec = FindCommandSpec(code);
-  if (!spec) {
-    ++rejected_;
-    return false;
-  }
+  if (!spec) return Reject();
   answer_ = r;  // a set command's answer echoes it
-  auto answer = [&](const Params& params) {
-    answer_ = MakeFeatureReport(code, params);
-    return false;
-  };
-  SettingsImage& m = memory_;
-  switch (spec->command) {
-    case Command::GET_DEVICE_INFO: return answer({version_.major, version_.minor});
-    case Command::SET_REPORT_RATE: m.report_rate = r[2]; return QueueAck();
-    case Command::GET_REPORT_RATE: return answer({m.report_rate});
-    case Command::SET_RESPONSE_TIME: m.response_time = r[2]; return QueueAck();
-    case Command::GET_RESPONSE_TIME: return answer({m.response_time});
-    case Command::SET_LIGHTING: {
-      const Byte phase = r[2];
-      if (phase != static_cast<Byte>(LightingPhase::kOpen) &&
-          phase != static_cast<Byte>(LightingPhase::kClose)) {
-        ++rejected_;
-        return false;
-      }
-      m.lighting.effect = r[3];
-      m.lighting.speed = static_cast<Byte>(kSpeedBase - r[4]);
-      if (phase == static_cast<Byte>(LightingPhase::kClose)) m.lighting.brightness = r[5];
-      m.lighting.colour = r[6];
-      m.lighting.direction = r[7];
-      return QueueAck();
-    }
+  return (code & kGetBit) != 0 ? AnswerGet(spec->command, r) : ApplySet(spec->command, r);
+}
+
+bool Firmware::AnswerGet(Command command, const FeatureReport& r) {
+  const SettingsImage& m = memory_;
+  Params answer{};  // bytes 2..7 of the answer
+  switch (command) {
+    case Command::GET_DEVICE_INFO: answer = {version_.major, version_.minor}; break;
+    case Command::GET_REPORT_RATE: answer = {m.report_rate}; break;
+    case Command::GET_RESPONSE_TIME: answer = {m.response_time}; break;
     case Command::GET_LIGHTING: {
       const Lighting& l = m.lighting;
-      return answer({0, l.effect, static_cast<Byte>(kSpeedBase - l.speed), l.brightness, l.colour,
-                     l.direction});
+      answer = {0, l.effect, static_cast<Byte>(kSpeedBase - l.speed), l.brightness, l.colour,
+                l.direction};
+      break;
     }
-    case Command::SET_GAME_MODE: m.game_mode = r[2]; return QueueAck();
-    case Command::GET_GAME_MODE: return answer({m.game_mode});
+    case Command::GET_GAME_MODE: answer = {m.game_mode}; break;
+    case Command::GET_PALETTE_COLOUR: {
+      if (r[3] >= kPaletteColours) return Reject();
+      const auto& c = m.palette[r[3]];
+      answer = {0, r[3], c[0], c[1], c[2]};
+      break;
+    }
+    default: return Reject();
+  }
+  answer_ = MakeFeatureReport(r[1], answer);
+  return false;
+}
+
+bool Firmware::ApplySet(Command command, const FeatureReport& r) {
+  SettingsImage& m = memory_;
+  switch (command) {
+    case Command::SET_REPORT_RATE: m.report_rate = r[2]; break;
+    case Command::SET_RESPONSE_TIME: m.response_time = r[2]; break;
+    case Command::SET_LIGHTING: if (!ApplyLighting(r)) return Reject(); break;
+    case Command::SET_GAME_MODE: m.game_mode = r[2]; break;
     case Command::RESTORE_DEFAULTS:
-      if (r[2] != kRestoreDefaultsMagic) {
-        ++rejected_;
-        return false;
-      }
+      if (r[2] != kRestoreDefaultsMagic) return Reject();
       memory_ = FactoryDefaults();
       write_run_.reset();
       reads_.clear();
-      return QueueAck();
+      break;
     case Command::SET_PALETTE_COLOUR:
-      if (r[3] >= kPaletteColours) {
-        ++rejected_;
-        return false;
-      }
+      if (r[3] >= kPaletteColours) return Reject();
       m.palette[r[3]] = {r[4], r[5], r[6]};
-      return QueueAck();
-    case Command::GET_PALETTE_COLOUR: {
-      if (r[3] >= kPaletteColours) {
-        ++rejected_;
-        return false;
-      }
-      const auto& c = m.palette[r[3]];
-      return answer({0, r[3], c[0], c[1], c[2]});
-    }
+      break;
+    default: return Reject();
   }
-  return false;
+  return QueueAck();
+}
+
+bool Firmware::ApplyLighting(const FeatureReport& r) {
+  const Byte phase = r[2];
+  const bool closing = phase == static_cast<Byte>(LightingPhase::kClose);
+  if (!closing && phase != static_cast<Byte>(LightingPhase::kOpen)) return false;
+  Lighting& l = memory_.lighting;
+  l.effect = r[3];
+  l.speed = static_cast<Byte>(kSpeedBase - r[4]);
+  if (closing) l.brightness = r[5];  // the opening phase carries brightness 0
+  l.colour = r[6];
+  l.direction = r[7];
+  return true;
 }
 
 bool Firmware::HandleBlockAnnouncement(const BlockSpec& spec, const FeatureReport& r) {
@@ -165,10 +168,7 @@ bool Firmware::HandleBlockAnnouncement(const BlockSpec& spec, const FeatureRepor
   write_run_.reset();
   reads_.clear();
   const Byte index = spec.indexed ? r[3] : 0;
-  if (index >= RegionCount(spec.region)) {
-    ++rejected_;
-    return false;
-  }
+  if (index >= RegionCount(spec.region)) return Reject();
   answer_ = r;
   if (spec.write) {
     write_run_ = WriteRun{&spec, index, 0, std::vector<Byte>(spec.reports * kBlockDataSize)};
@@ -201,7 +201,7 @@ void Firmware::Write(std::span<const Byte, kBlockReportSize> report) {
   {
     std::lock_guard lock(mu_);
     if (!write_run_) {
-      ++rejected_;
+      Reject();
       return;
     }
     WriteRun& run = *write_run_;

@@ -40,8 +40,8 @@
 
 #include "device/commands.h"
 #include "device/transport.h"
-#include "store/firmware_version.h"
-#include "store/settings_image.h"
+#include "format/firmware_version.h"
+#include "format/settings_image.h"
 
 namespace vantor::sim {
 
@@ -116,6 +116,10 @@ class Firmware {
 
   // All below with mu_ held; they return true when a report was queued.
   bool HandleFeature(const FeatureReport& report);
+  bool AnswerGet(Command command, const FeatureReport& report);
+  bool ApplySet(Command command, const FeatureReport& report);
+  bool ApplyLighting(const FeatureReport& report);  // false: not a phase the keyboard knows
+  bool Reject();  // counts a report the keyboard ignores
   bool HandleBlockAnnouncement(const BlockSpec& spec, const FeatureReport& report);
   bool QueueAck();
   bool QueueListener(const ListenerReport& report, Clock::time_point due);

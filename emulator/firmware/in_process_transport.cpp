@@ -1,6 +1,7 @@
 #include "firmware/in_process_transport.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vantor::sim {
 
@@ -16,6 +17,34 @@ void InProcessTransport::FaultRead(std::size_t ordinal, ReadFault fault) {
 std::size_t InProcessTransport::reads() const {
   std::lock_guard lock(mu_);
   return reads_;
+}
+
+void InProcessTransport::SetNodeNames(std::string command, std::string listener) {
+  std::lock_guard lock(mu_);
+  command_node_ = std::move(command);
+  listener_node_ = std::move(listener);
+}
+
+std::string InProcessTransport::CommandNode() const {
+  std::lock_guard lock(mu_);
+  return command_node_;
+}
+
+std::string InProcessTransport::ListenerNode() const {
+  std::lock_guard lock(mu_);
+  return listener_node_;
+}
+
+IoStatus InProcessTransport::TryLock() {
+  if (!CommandOpen()) return IoStatus::kNotOpen;
+  int held = held_elsewhere_.load();
+  while (held != 0) {
+    if (held < 0 || held_elsewhere_.compare_exchange_weak(held, held - 1)) {
+      return IoStatus(IoStatus::kFailed, EWOULDBLOCK);
+    }
+  }
+  locked_.store(true);
+  return IoStatus::kOk;
 }
 
 IoStatus InProcessTransport::SetFeature(std::span<const Byte, kFeatureReportSize> report) {

@@ -10,16 +10,24 @@
 #include <fuse_lowlevel.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "sim_device.h"
 #include "tree.h"
@@ -291,73 +299,91 @@ fuse_operations MakeOperations() {
   return ops;
 }
 
-// Returns the exit status for a usage problem, or -1 when the options are fine.
-int ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string_view name) -> const char* {
-      if (i + 1 >= argc) {
-        std::cerr << "vantor-sim: " << name << " needs a value\n" << kUsage;
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (arg == "--state") {
-      const char* v = value(arg);
-      if (!v) return 2;
-      options.state_file = v;
-    } else if (arg == "--trace") {
-      const char* v = value(arg);
-      if (!v) return 2;
-      options.trace_file = v;
-    } else if (arg == "--firmware") {
-      const char* v = value(arg);
-      if (!v) return 2;
-      auto version = ParseVersion(v);
-      if (!version) {
-        std::cerr << "vantor-sim: --firmware takes MAJOR.MINOR, each 0..255\n";
-        return 2;
-      }
-      options.version = *version;
-    } else if (arg == "--product") {
-      const char* v = value(arg);
-      if (!v) return 2;
-      const std::string_view id = v;
-      if (id == "0001") {
-        options.product = 0x0001;
-      } else if (id == "a131" || id == "A131") {
-        options.product = 0xA131;
-      } else {
-        std::cerr << "vantor-sim: --product takes 0001 or a131\n";
-        return 2;
-      }
-    } else if (arg == "--allow-other") {
-      options.allow_other = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::cerr << "vantor-sim: unknown option " << arg << "\n" << kUsage;
-      return 2;
-    } else if (options.mount_dir.empty()) {
-      options.mount_dir = std::string(arg);
-    } else {
-      std::cerr << "vantor-sim: more than one mount directory\n" << kUsage;
-      return 2;
-    }
+// Every help request prints the usage text above.
+class UsageText : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+    return kUsage;
   }
-  if (options.mount_dir.empty()) {
-    std::cerr << kUsage;
+};
+
+// The same file given twice: one use would destroy the other's content.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// Returns the exit status for a usage problem (2) or a help request (0), or -1
+// when the options are fine.
+int ParseOptions(int argc, char** argv, Options& options) {
+  CLI::App app("vantor-sim", "vantor-sim");
+  app.formatter(std::make_shared<UsageText>());
+  std::string state;
+  std::string trace;
+  std::string firmware;
+  std::string product;
+  app.add_option("MOUNTDIR", options.mount_dir)->required();
+  app.add_option("--state", state);
+  app.add_option("--trace", trace);
+  app.add_option("--firmware", firmware)->check([](const std::string& text) {
+    return ParseVersion(text) ? std::string() : std::string("--firmware takes MAJOR.MINOR, each 0..255");
+  });
+  app.add_option("--product", product)->check(CLI::IsMember({"0001", "a131", "A131"}));
+  app.add_flag("--allow-other", options.allow_other);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << kUsage;
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "vantor-sim: " << error.what() << "\n" << kUsage;
+    return 2;
+  }
+  if (!state.empty()) options.state_file = state;
+  if (!trace.empty()) options.trace_file = trace;
+  if (!firmware.empty()) options.version = *ParseVersion(firmware);
+  if (!product.empty()) options.product = product == "0001" ? 0x0001 : 0xA131;
+  if (options.state_file && options.trace_file && SameFile(*options.state_file, *options.trace_file)) {
+    std::cerr << "vantor-sim: --trace and --state name the same file\n";
     return 2;
   }
   return -1;
 }
 
+// A simulator killed without unmounting leaves a dead mount behind: every
+// access to the folder fails with "Transport endpoint is not connected" until
+// it is unmounted. The helper that mounted it with auto_unmount does that
+// within moments (and must have done so before a new mount appears there, or
+// it would unmount the new one); when it does not, the mount is detached here.
+bool ClearDeadMount(const std::string& dir) {
+  const auto dead = [&] {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) != 0 && errno == ENOTCONN;
+  };
+  for (int i = 0; i < 40 && dead(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!dead()) return true;
+  std::cerr << "vantor-sim: detaching the dead mount on " << dir << "\n";
+  if (::umount2(dir.c_str(), MNT_DETACH) != 0) {
+    // Not root: fusermount3 unmounts the user's own FUSE mounts.
+    const char* argv[] = {"fusermount3", "-u", "-z", "--", dir.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "fusermount3", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  return !dead();
+}
+
 int Run(const Options& options) {
   TraceFile trace;
-  if (std::string error; options.trace_file && !trace.Open(*options.trace_file, error)) {
-    std::cerr << "vantor-sim: " << error << "\n";
-    return 1;
+  if (options.trace_file) {
+    if (const Status opened = trace.Open(*options.trace_file); !opened) {
+      std::cerr << "vantor-sim: " << opened.error << "\n";
+      return 1;
+    }
   }
   App app(options, options.trace_file ? &trace : nullptr);
   if (std::string error; !app.device.LoadState(error)) {
@@ -377,6 +403,11 @@ int Run(const Options& options) {
   fuse_opt_free_args(&args);
   if (fs == nullptr) {
     std::cerr << "vantor-sim: cannot set up the file system\n";
+    return 1;
+  }
+  if (!ClearDeadMount(options.mount_dir)) {
+    std::cerr << "vantor-sim: " << options.mount_dir << " is a dead mount that cannot be detached\n";
+    fuse_destroy(fs);
     return 1;
   }
   if (fuse_mount(fs, options.mount_dir.c_str()) != 0) {

@@ -120,7 +120,7 @@ void SimDevice::SaveStateIfChanged() {
     dirty_ = false;
     image = last_memory_;
   }
-  const WriteResult result = WriteFileAtomically(*state_file_, {image.bytes()}, platform::DurableWriter());
+  const Status result = WriteFileAtomically(*state_file_, {image.bytes()}, platform::DurableWriter());
   if (!result) {
     if (result.error != last_error) {
       std::cerr << "vantor-sim: cannot save the memory: " << result.error << "\n";

@@ -1,8 +1,11 @@
 // vantorctl: the keyboard's settings from the command line, through the same
 // device link as the application.
 //
-// Exit status: 0 done, 1 the keyboard failed (not there, not accessible, did
-// not confirm), 2 the command line was wrong (nothing was sent).
+// Exit status: 0 done, 1 the keyboard failed (not there, not accessible, busy,
+// did not confirm) or a file holds values it does not take, 2 the command line
+// was wrong (nothing was sent).
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -13,17 +16,23 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/connection.h"
-#include "cli/effects.h"
 #include "cli/report.h"
+#include "format/lighting.h"
+#include "format/text.h"
+#include "keys/catalogue.h"
+#include "platform/linux/connection.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/durable_file_writer.h"
 #include "platform/linux/sysroot.h"
 #include "platform/linux/timer_slack.h"
+#include "platform/linux/trace_file.h"
 #include "store/files.h"
 
 namespace vantor::cli {
 namespace {
+
+namespace fs = std::filesystem;
+using hidraw::Connection;
 
 constexpr int kExitOk = 0;
 constexpr int kExitDevice = 1;
@@ -35,7 +44,7 @@ constexpr const char* kMainHelp =
     "Commands:\n"
     "  list                 the keyboards found, their nodes and firmware\n"
     "  dump [--json]        everything the keyboard holds\n"
-    "  apply FILE           send a keymap.bin or profile, only what differs\n"
+    "  apply FILE [--force] send a keymap.bin or profile, only what differs\n"
     "  set WHAT VALUE...    change one setting (see vantorctl set --help)\n"
     "  backup FILE          save the keyboard's settings as a keymap.bin file\n"
     "  reset                restore the keyboard's factory settings\n"
@@ -47,15 +56,16 @@ constexpr const char* kMainHelp =
     "\n"
     "Exit status: 0 done, 1 keyboard failure, 2 usage error.\n";
 
-const std::map<std::string_view, const char*> kCommandHelp = {
+const std::map<std::string, const char*, std::less<>> kCommandHelp = {
     {"list", "usage: vantorctl list\n\nLists the keyboards found with their command and listener\n"
              "nodes and firmware version.\n"},
     {"dump", "usage: vantorctl dump [--json]\n\nReads everything from the keyboard and prints "
              "the lighting,\noptions, palette, every key's matrix entry and enabled state, and "
              "the\nmacro slots and colour tables that are not empty.\n"},
-    {"apply", "usage: vantorctl apply FILE\n\nReads the keyboard, then sends the settings image "
-              "of FILE (a keymap.bin\nor profile; its first 10056 bytes), only the parts that "
-              "differ.\n"},
+    {"apply", "usage: vantorctl apply FILE [--force]\n\nReads the keyboard, then sends the "
+              "settings image of FILE (a keymap.bin\nor profile; its first 10056 bytes), only the "
+              "parts that differ. A file\nwith lighting or option values the keyboard does not "
+              "take is refused\n(nothing is sent) unless --force is given.\n"},
     {"set",
      "usage: vantorctl set lighting [--effect N] [--speed 0..9] [--brightness 0..50]\n"
      "                              [--colour 1..8] [--direction 1..4]\n"
@@ -72,14 +82,21 @@ const std::map<std::string_view, const char*> kCommandHelp = {
     {"reset", "usage: vantorctl reset\n\nRestores the keyboard's factory settings.\n"},
 };
 
-struct Global {
-  std::string sysroot_option;
-  std::optional<std::filesystem::path> trace;
+// Every help request prints our own text: the program's, or its command's
+// (the settings of `set` share one).
+class HelpText : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    while (app->get_parent() != nullptr && app->get_parent()->get_parent() != nullptr) {
+      app = app->get_parent();
+    }
+    if (app->get_parent() == nullptr) return kMainHelp;
+    return kCommandHelp.find(app->get_name())->second;
+  }
 };
 
-class UsageError {
- public:
-  explicit UsageError(std::string text) : text(std::move(text)) {}
+// A command line that is wrong: said before anything is opened or sent.
+struct UsageError {
   std::string text;
 };
 
@@ -93,54 +110,121 @@ int Usage(const std::string& message) {
   return kExitUsage;
 }
 
-std::optional<int> ParseInt(std::string_view text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
+// ---- What the command line asks for ---------------------------------------------
 
-int InRange(std::string_view what, std::string_view text, int low, int high) {
-  auto value = ParseInt(text);
-  if (!value || *value < low || *value > high) {
-    throw UsageError(std::string(what) + " must be " + std::to_string(low) + ".." +
-                     std::to_string(high) + ", not '" + std::string(text) + "'");
+struct LightingOptions {
+  std::optional<int> effect, speed, brightness, colour, direction;
+  bool Any() const { return effect || speed || brightness || colour || direction; }
+};
+
+struct Request {
+  std::string sysroot;
+  std::string trace;
+  bool json = false;    // dump
+  std::string file;     // apply, backup
+  bool force = false;   // apply
+  LightingOptions lighting;  // set lighting
+  std::string on_off;   // set game-mode / win-lock
+  int number = 0;       // set response-time / report-rate
+};
+
+// The command line's options and arguments, one subcommand per command.
+class CommandLine {
+ public:
+  explicit CommandLine(Request& r) {
+    app_.formatter(std::make_shared<HelpText>());
+    app_.fallthrough();  // the program's options also after the command
+    app_.add_option("--sysroot", r.sysroot);
+    app_.add_option("--trace", r.trace);
+
+    app_.add_subcommand("list");
+    app_.add_subcommand("dump")->add_flag("--json", r.json);
+    CLI::App* apply = app_.add_subcommand("apply");
+    apply->add_option("FILE", r.file)->required();
+    apply->add_flag("--force", r.force);
+    app_.add_subcommand("backup")->add_option("FILE", r.file)->required();
+    app_.add_subcommand("reset");
+
+    CLI::App* set = app_.add_subcommand("set");
+    set->require_subcommand(1);
+    CLI::App* lighting = set->add_subcommand("lighting");
+    lighting->add_option("--effect", r.lighting.effect)->check([](const std::string& text) {
+      const std::optional<int> code = ParseInt(text);
+      return code && FindEffect(*code) ? std::string()
+                                       : "must be one of " + std::string(kEffectCodes);
+    });
+    lighting->add_option("--speed", r.lighting.speed)->check(CLI::Range(0, kMaxSpeed));
+    lighting->add_option("--brightness", r.lighting.brightness)->check(CLI::Range(0, kMaxBrightness));
+    lighting->add_option("--colour,--color", r.lighting.colour)
+        ->check(CLI::Range(kMinColour, kMaxColour));
+    lighting->add_option("--direction", r.lighting.direction)
+        ->check(CLI::Range(kMinDirection, kMaxDirection));
+    for (const char* name : {"game-mode", "win-lock"}) {
+      set->add_subcommand(name)
+          ->add_option("VALUE", r.on_off)
+          ->required()
+          ->check(CLI::IsMember({"on", "off"}));
+    }
+    set->add_subcommand("response-time")
+        ->add_option("MS", r.number)
+        ->required()
+        ->check(CLI::Range(2 * kMinResponseTime, 2 * kMaxResponseTime))
+        ->check([](const std::string& text) {
+          const std::optional<int> ms = ParseInt(text);
+          return ms && *ms % 2 == 0 ? std::string() : std::string("must be an even number of ms");
+        });
+    set->add_subcommand("report-rate")
+        ->add_option("RATE", r.number)
+        ->required()
+        ->check(CLI::Range(0, kMaxReportRate));
   }
-  return *value;
-}
 
-bool OnOff(std::string_view what, std::string_view text) {
-  if (text == "on") return true;
-  if (text == "off") return false;
-  throw UsageError(std::string(what) + " takes on or off, not '" + std::string(text) + "'");
-}
+  // Throws CLI::ParseError (CLI::CallForHelp for --help).
+  void Parse(int argc, char** argv) { app_.parse(argc, argv); }
+  std::string Help() const { return app_.help(); }
+
+  // The command and, for set, the setting ("" when none was given).
+  std::string Command() const { return Name(&app_); }
+  std::string Setting() const {
+    const auto chosen = app_.get_subcommands();
+    return chosen.empty() ? std::string() : Name(chosen.front());
+  }
+
+ private:
+  static std::string Name(const CLI::App* app) {
+    const auto chosen = app->get_subcommands();
+    return chosen.empty() ? std::string() : chosen.front()->get_name();
+  }
+  static std::optional<int> ParseInt(const std::string& text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+  }
+
+  CLI::App app_{"vantorctl", "vantorctl"};
+};
 
 // ---- A session with the keyboard ----------------------------------------------
 
+// The keyboard, opened and held (its lock taken) for the whole command, so
+// that no other program's transfers come between the command's operations.
 class Session {
  public:
-  explicit Session(const Global& global) : sysroot_(hidraw::ResolveSysroot(global.sysroot_option)) {
-    if (global.trace) {
-      std::string error;
-      if (!trace_.Open(*global.trace, error)) throw UsageError(error);
-    }
+  Session(const fs::path& sysroot, TraceFile& trace)
+      : connection_(sysroot, {}, trace.IsOpen() ? trace.Hook() : TraceFn()) {}
+  ~Session() {
+    if (held_) connection_.link().Release();
   }
 
-  // Opens the keyboard; false with the reason in error().
-  bool Connect(Connection::Listening listening = Connection::Listening::kRequired) {
-    std::string error;
-    connection_ = Connection::Open(sysroot_, &trace_, listening, error);
-    if (!connection_) {
-      error_ = error;
-      return false;
-    }
-    return true;
+  Status Open(Connection::Listening listening) {
+    Status status = connection_.Open(listening);
+    if (status) status = connection_.link().Reserve();
+    held_ = status.ok;
+    return status;
   }
-  const std::string& error() const { return error_; }
-  Connection& connection() { return *connection_; }
-  DeviceLink& link() { return connection_->link(); }
-  const std::filesystem::path& sysroot() const { return sysroot_; }
-  TraceFile& trace() { return trace_; }
+  Connection& connection() { return connection_; }
+  DeviceLink& link() { return connection_.link(); }
 
   // Read all into the state and take it as the device copy.
   Status ReadKeyboard(ConfigState& state) {
@@ -148,25 +232,22 @@ class Session {
     if (status) state.TakeDeviceCopy();
     return status;
   }
+  int Synchronise(ConfigState& state) {
+    const Status status = link().Synchronise(state);
+    if (status.busy()) return Fail(status.error);
+    if (!status) return Fail(status.error + "; run the command again");
+    return kExitOk;
+  }
 
  private:
-  std::filesystem::path sysroot_;
-  TraceFile trace_;
-  std::unique_ptr<Connection> connection_;
-  std::string error_;
+  Connection connection_;
+  bool held_ = false;
 };
-
-int Synchronise(Session& session, ConfigState& state) {
-  Status status = session.link().Synchronise(state);
-  if (!status) return Fail(status.error);
-  return kExitOk;
-}
 
 // ---- Commands -------------------------------------------------------------------
 
-int List(Session& session, const std::vector<std::string_view>& args) {
-  if (!args.empty()) throw UsageError("list takes no arguments");
-  const auto keyboards = hidraw::GroupKeyboards(hidraw::ListHidrawNodes(session.sysroot()));
+int List(const fs::path& sysroot, TraceFile& trace) {
+  const auto keyboards = hidraw::GroupKeyboards(hidraw::ListHidrawNodes(sysroot));
   if (keyboards.empty()) return Fail(kNoKeyboardError);
   for (const auto& keyboard : keyboards) {
     const hidraw::HidrawNode* command = keyboard.Command();
@@ -178,34 +259,29 @@ int List(Session& session, const std::vector<std::string_view>& args) {
     std::string firmware = "unknown";
     if (command) {
       hidraw::OpenedNode opened = hidraw::OpenFirst(keyboard.nodes, hidraw::NodeRole::kCommand);
-      if (opened.status != hidraw::OpenStatus::kOpened) {
-        firmware = "unknown (" + hidraw::DescribeOpenFailure(opened, hidraw::NodeRole::kCommand) + ")";
-      } else {
-        hidraw::HidrawTransport transport(std::move(opened.fd), opened.path, {}, {});
-        SleepingPacer pacer;
-        DeviceLink link(transport, pacer);
-        if (session.trace().IsOpen()) link.SetTrace(session.trace().Hook());
-        FirmwareVersion version;
-        if (link.GetDeviceInfo(version) == IoStatus::kOk) {
-          firmware = std::to_string(version.major) + "." + std::to_string(version.minor);
-        }
+      hidraw::HidrawTransport transport;
+      Status status = opened.status == hidraw::OpenStatus::kOpened
+                          ? transport.AdoptCommand(std::move(opened.fd), opened.path)
+                          : Status::Failed(DescribeOpenFailure(opened, hidraw::NodeRole::kCommand));
+      SleepingPacer pacer;
+      DeviceLink link(transport, pacer);
+      if (trace.IsOpen()) link.SetTrace(trace.Hook());
+      if (status) status = link.Reserve();
+      FirmwareVersion version;
+      if (status && link.GetDeviceInfo(version) == IoStatus::kOk) {
+        firmware = std::to_string(version.major) + "." + std::to_string(version.minor);
+      } else if (!status) {
+        firmware = "unknown (" + status.error + ")";
       }
+      link.Release();
     }
     std::cout << "  firmware " << firmware << "\n";
   }
   return kExitOk;
 }
 
-int Dump(Session& session, const std::vector<std::string_view>& args) {
-  bool json = false;
-  for (std::string_view arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else {
-      throw UsageError("dump: unknown argument '" + std::string(arg) + "'");
-    }
-  }
-  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
+int Dump(Session& session, bool json) {
+  if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return Fail(s.error);
   SettingsImage image{};
   DeviceDescription device;
   device.command = session.connection().transport().command_path();
@@ -216,170 +292,161 @@ int Dump(Session& session, const std::vector<std::string_view>& args) {
   return kExitOk;
 }
 
-int Apply(Session& session, const std::vector<std::string_view>& args) {
-  if (args.size() != 1) throw UsageError("apply takes one FILE");
-  const std::filesystem::path file(args[0]);
-  // The file first: a file that is not a settings image sends nothing.
+// The settings image of an apply's file; a file that is not one is a usage
+// error, read before anything is opened or sent.
+SettingsImage ReadApplyFile(const fs::path& file) {
   SettingsImage wanted{};
   KeyTable ignored{};
   std::size_t bytes = 0;
-  if (!ReadConfigurationFile(file, wanted, ignored, &bytes)) {
-    throw UsageError("cannot read " + file.string());
+  if (Status read = ReadConfigurationFile(file, wanted, ignored, &bytes); !read) {
+    throw UsageError{read.error};
   }
   if (bytes < kSettingsImageSize) {
-    throw UsageError(file.string() + " holds " + std::to_string(bytes) +
-                     " bytes; a settings image needs " + std::to_string(kSettingsImageSize));
+    throw UsageError{Quoted(file) + " holds " + std::to_string(bytes) +
+                     " bytes; a settings image needs " + std::to_string(kSettingsImageSize)};
   }
-  if (!session.Connect()) return Fail(session.error());
+  return wanted;
+}
+
+// Values the keyboard does not take, said with what it takes; empty when none.
+std::string OutOfRangeText(const fs::path& file, const SettingsImage& image) {
+  const std::vector<OutOfRange> found = CheckRanges(image);
+  if (found.empty()) return {};
+  std::string text = Quoted(file) + " holds values the keyboard does not take:";
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    text += (i ? ", " : " ") + std::string(found[i].field) + " " + std::to_string(found[i].value) +
+            " (takes " + std::string(found[i].allowed) + ")";
+  }
+  return text + "; nothing was sent (--force sends it anyway)";
+}
+
+int Apply(Session& session, const SettingsImage& wanted) {
+  if (Status s = session.Open(Connection::Listening::kRequired); !s) return Fail(s.error);
   ConfigState state;
   if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
   state.image = wanted;
-  return Synchronise(session, state);
+  return session.Synchronise(state);
 }
 
-int Set(Session& session, const std::vector<std::string_view>& args) {
-  if (args.empty()) throw UsageError("set needs WHAT (lighting, game-mode, win-lock, response-time, report-rate)");
-  const std::string_view what = args[0];
-  std::function<void(SettingsImage&)> change;
-
-  if (what == "lighting") {
-    std::optional<int> effect, speed, brightness, colour, direction;
-    for (std::size_t i = 1; i < args.size(); i += 2) {
-      const std::string_view option = args[i];
-      if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value");
-      const std::string_view value = args[i + 1];
-      if (option == "--effect") {
-        effect = InRange("--effect", value, 1, 55);
-        if (!FindEffect(*effect)) {
-          throw UsageError("--effect must be one of 1..6, 10..16, 51..55, not '" +
-                           std::string(value) + "'");
-        }
-      } else if (option == "--speed") {
-        speed = InRange("--speed", value, 0, kMaxSpeed);
-      } else if (option == "--brightness") {
-        brightness = InRange("--brightness", value, 0, kMaxBrightness);
-      } else if (option == "--colour" || option == "--color") {
-        colour = InRange("--colour", value, kMinColour, kMaxColour);
-      } else if (option == "--direction") {
-        direction = InRange("--direction", value, kMinDirection, kMaxDirection);
-      } else {
-        throw UsageError("set lighting: unknown option '" + std::string(option) + "'");
-      }
+// The change `set` makes to the keyboard's settings.
+std::function<void(SettingsImage&)> SetChange(const std::string& setting, const Request& r) {
+  if (setting == "lighting") {
+    const LightingOptions wanted = r.lighting;
+    if (!wanted.Any()) {
+      throw UsageError{"set lighting needs at least one of --effect, --speed, --brightness, "
+                       "--colour, --direction"};
     }
-    if (!effect && !speed && !brightness && !colour && !direction) {
-      throw UsageError("set lighting needs at least one of --effect, --speed, --brightness, "
-                       "--colour, --direction");
-    }
-    change = [=](SettingsImage& image) {
+    return [wanted](SettingsImage& image) {
       Lighting& l = image.lighting;
-      if (effect) {
-        l.effect = static_cast<Byte>(*effect);
-        l.colour = ColourAfterChoosing(*FindEffect(*effect), l.colour);
+      if (wanted.effect) {
+        l.effect = static_cast<Byte>(*wanted.effect);
+        l.colour = ColourAfterChoosing(*FindEffect(*wanted.effect), l.colour);
       }
-      if (speed) l.speed = static_cast<Byte>(*speed);
-      if (brightness) l.brightness = static_cast<Byte>(*brightness);
-      if (colour) l.colour = static_cast<Byte>(*colour);
-      if (direction) l.direction = static_cast<Byte>(*direction);
+      if (wanted.speed) l.speed = static_cast<Byte>(*wanted.speed);
+      if (wanted.brightness) l.brightness = static_cast<Byte>(*wanted.brightness);
+      if (wanted.colour) l.colour = static_cast<Byte>(*wanted.colour);
+      if (wanted.direction) l.direction = static_cast<Byte>(*wanted.direction);
     };
-  } else if (args.size() != 2) {
-    throw UsageError("set " + std::string(what) + " takes one value");
-  } else if (what == "game-mode") {
-    const bool on = OnOff("game-mode", args[1]);
-    change = [=](SettingsImage& image) { image.game_mode = on ? 1 : 0; };
-  } else if (what == "win-lock") {
-    const bool on = OnOff("win-lock", args[1]);
-    change = [=](SettingsImage& image) { image.win_lock = on ? 1 : 0; };
-  } else if (what == "response-time") {
-    const int ms = InRange("response-time", args[1], kMinResponseMs, kMaxResponseMs);
-    if (ms % 2 != 0) throw UsageError("response-time must be an even number of ms (2..20)");
-    change = [=](SettingsImage& image) { image.response_time = static_cast<Byte>(ms / 2); };
-  } else if (what == "report-rate") {
-    const int rate = InRange("report-rate", args[1], 0, kMaxReportRate);
-    change = [=](SettingsImage& image) { image.report_rate = static_cast<Byte>(rate); };
-  } else {
-    throw UsageError("set: unknown setting '" + std::string(what) + "'");
   }
+  const Byte on = r.on_off == "on" ? 1 : 0;
+  const Byte number = static_cast<Byte>(r.number);
+  if (setting == "game-mode") return [on](SettingsImage& image) { image.game_mode = on; };
+  if (setting == "win-lock") return [on](SettingsImage& image) { image.win_lock = on; };
+  if (setting == "response-time") {
+    return [number](SettingsImage& image) { image.response_time = static_cast<Byte>(number / 2); };
+  }
+  return [number](SettingsImage& image) { image.report_rate = number; };  // report-rate
+}
 
-  if (!session.Connect()) return Fail(session.error());
+int Set(Session& session, const std::function<void(SettingsImage&)>& change) {
+  if (Status s = session.Open(Connection::Listening::kRequired); !s) return Fail(s.error);
   ConfigState state;
   if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
   change(state.image);
-  return Synchronise(session, state);
+  return session.Synchronise(state);
 }
 
-int Backup(Session& session, const std::vector<std::string_view>& args) {
-  if (args.size() != 1) throw UsageError("backup takes one FILE");
-  const std::filesystem::path file(args[0]);
-  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
+int Backup(Session& session, const fs::path& file) {
+  if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return Fail(s.error);
   ConfigState state;
   if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
   // The keyboard knows nothing of the key table: the file gets the default one.
   RestoreDefaultKeyCodes(state.key_table);
-  const DataDir dir(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."),
+  const DataDir dir(file.has_parent_path() ? file.parent_path() : fs::path("."),
                     platform::DurableWriter());
-  if (WriteResult result = WriteConfigurationFile(dir, file, state.image, state.key_table); !result) {
-    return Fail(result.error);
+  if (Status written = WriteConfigurationFile(dir, file, state.image, state.key_table); !written) {
+    return Fail(written.error);
   }
   return kExitOk;
 }
 
-int Reset(Session& session, const std::vector<std::string_view>& args) {
-  if (!args.empty()) throw UsageError("reset takes no arguments");
+int Reset(Session& session) {
   // The reset sequence waits fixed pauses, not confirmations.
-  if (!session.Connect(Connection::Listening::kIfPresent)) return Fail(session.error());
+  if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return Fail(s.error);
   SettingsImage image{};
-  if (Status status = session.link().FactoryResetCommands(image); !status) {
-    return Fail(status.error);
-  }
+  if (Status status = session.link().FactoryResetCommands(image); !status) return Fail(status.error);
   return kExitOk;
 }
 
-using CommandFn = int (*)(Session&, const std::vector<std::string_view>&);
-const std::map<std::string_view, CommandFn> kCommands = {
-    {"list", List}, {"dump", Dump},     {"apply", Apply},
-    {"set", Set},   {"backup", Backup}, {"reset", Reset},
-};
+// Whether two paths name the same file (existing or not).
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path x = fs::weakly_canonical(a, ec);
+  const fs::path y = fs::weakly_canonical(b, ec);
+  return !x.empty() && x == y;
+}
 
 int Main(int argc, char** argv) {
-  Global global;
-  std::optional<std::string_view> command;
-  std::vector<std::string_view> args;
-  bool help = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--sysroot" || arg == "--trace") {
-      if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
-      if (arg == "--sysroot") {
-        global.sysroot_option = argv[++i];
-      } else {
-        global.trace = argv[++i];
-      }
-    } else if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (!command) {
-      if (!arg.empty() && arg[0] == '-') return Usage("unknown option '" + std::string(arg) + "'");
-      command = arg;
-    } else {
-      args.push_back(arg);
+  Request request;
+  CommandLine line(request);
+  try {
+    line.Parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << line.Help();
+    return kExitOk;
+  } catch (const CLI::ParseError& error) {
+    if (line.Command() == "set" && line.Setting().empty()) {
+      return Usage("set needs WHAT: lighting, game-mode, win-lock, response-time or report-rate");
     }
+    return Usage(error.what());
   }
-  if (!command) {
-    if (help) {
-      std::cout << kMainHelp;
-      return kExitOk;
-    }
+  const std::string command = line.Command();
+  if (command.empty()) {
     std::cerr << kMainHelp;
     return kExitUsage;
   }
-  auto it = kCommands.find(*command);
-  if (it == kCommands.end()) return Usage("unknown command '" + std::string(*command) + "'");
-  if (help) {
-    std::cout << kCommandHelp.at(*command);
-    return kExitOk;
-  }
+
   try {
-    Session session(global);
-    return it->second(session, args);
+    // Everything the command line names is checked before the trace file is
+    // created and before the keyboard is opened.
+    const fs::path file(request.file);
+    std::optional<SettingsImage> wanted;
+    std::function<void(SettingsImage&)> change;
+    if (command == "apply") wanted = ReadApplyFile(file);
+    if (command == "set") change = SetChange(line.Setting(), request);
+    if (!request.trace.empty() && !request.file.empty() && SameFile(request.trace, file)) {
+      throw UsageError{"--trace " + Quoted(request.trace) + " is the file the command " +
+                       (command == "apply" ? "reads" : "writes")};
+    }
+    if (wanted && !request.force) {
+      if (const std::string refused = OutOfRangeText(file, *wanted); !refused.empty()) {
+        return Fail(refused);
+      }
+    }
+
+    TraceFile trace;
+    if (!request.trace.empty()) {
+      if (Status opened = trace.Open(request.trace); !opened) throw UsageError{opened.error};
+    }
+    const fs::path sysroot = hidraw::ResolveSysroot(request.sysroot);
+    if (command == "list") return List(sysroot, trace);
+    Session session(sysroot, trace);
+    if (command == "dump") return Dump(session, request.json);
+    if (command == "apply") return Apply(session, *wanted);
+    if (command == "set") return Set(session, change);
+    if (command == "backup") return Backup(session, file);
+    return Reset(session);
   } catch (const UsageError& error) {
     return Usage(error.text);
   }

@@ -1,23 +1,16 @@
 #include "report.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <sstream>
 
-#include "cli/effects.h"
+#include "format/lighting.h"
+#include "format/text.h"
 #include "keys/catalogue.h"
 
 namespace vantor::cli {
 namespace {
-
-std::string Hex(std::span<const Byte> bytes) {
-  std::string out;
-  char part[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(part, sizeof part, i ? " %02X" : "%02X", bytes[i]);
-    out += part;
-  }
-  return out;
-}
 
 bool AllZero(std::span<const Byte> bytes) {
   for (Byte b : bytes) {
@@ -50,27 +43,6 @@ std::string NameOfUsage(Byte usage) {
   return Trimmed(ToUtf8(NameOf(vk)));
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string KeyName(int key) {
   if (key == kKeyFn) return "Fn";  // it has no virtual key of its own
   std::string name = Trimmed(ToUtf8(NameOf(KeyLayoutTable()[static_cast<std::size_t>(key)].vk)));
@@ -99,7 +71,7 @@ std::string DescribeAction(const std::array<Byte, 4>& entry) {
   switch (action.type) {
     case kActionKeys: {
       std::string text;
-      for (Byte usage : {action.b1, action.b2, action.b3}) {
+      for (Byte usage : {action.first_usage(), action.key_usage(), action.third_usage()}) {
         if (usage == 0) continue;
         if (!text.empty()) text += " + ";
         text += NameOfUsage(usage);
@@ -109,13 +81,11 @@ std::string DescribeAction(const std::array<Byte, 4>& entry) {
     case kActionFn: return "Fn";
     case kActionConsumer: {
       char text[32];
-      std::snprintf(text, sizeof text, "consumer control 0x%04X", action.b2 | (action.b3 << 8));
+      std::snprintf(text, sizeof text, "consumer control 0x%04X", action.consumer_usage());
       return text;
     }
-    case kActionMacro: return "macro " + std::to_string(action.b2);
-    case kActionProgram: {
-      return "program key " + Trimmed(ToUtf8(NameOf(action.b2)));
-    }
+    case kActionMacro: return "macro " + std::to_string(action.macro_index());
+    case kActionProgram: return "program key " + Trimmed(ToUtf8(NameOf(action.program_key())));
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "type %u", action.type);
@@ -137,7 +107,7 @@ std::string DescribeText(const SettingsImage& image, const DeviceDescription& de
       << " ms, report rate " << int{image.report_rate} << "\n";
   out << "Palette:";
   for (std::size_t i = 0; i < image.palette.size(); ++i) {
-    out << (i ? "," : "") << " " << i << ": " << Hex(image.palette[i]);
+    out << (i ? "," : "") << " " << i << ": " << HexBytes(image.palette[i]);
   }
   out << "\n";
   out << "Keys (index, name, matrix entry, action, enabled):\n";
@@ -148,7 +118,7 @@ std::string DescribeText(const SettingsImage& image, const DeviceDescription& de
     std::snprintf(head, sizeof head, "  %3d  ", key);
     std::string name = KeyName(key);
     if (name.size() < 12) name.resize(12, ' ');
-    out << head << name << "  " << Hex(entry) << "  " << DescribeAction(entry) << "  "
+    out << head << name << "  " << HexBytes(entry) << "  " << DescribeAction(entry) << "  "
         << (KeyEnabled(image, key) ? "enabled" : "disabled") << "\n";
   }
   bool any = false;
@@ -156,7 +126,7 @@ std::string DescribeText(const SettingsImage& image, const DeviceDescription& de
     if (AllZero(image.macro_slots[slot])) continue;
     if (!any) out << "Macro slots:\n";
     any = true;
-    out << "  slot " << slot << ": " << Hex(image.macro_slots[slot]) << "\n";
+    out << "  slot " << slot << ": " << HexBytes(image.macro_slots[slot]) << "\n";
   }
   if (!any) out << "Macro slots: all empty\n";
   any = false;
@@ -164,66 +134,55 @@ std::string DescribeText(const SettingsImage& image, const DeviceDescription& de
     if (AllZero(image.key_colour_tables[table])) continue;
     if (!any) out << "Colour tables:\n";
     any = true;
-    out << "  DIY" << table + 1 << ": " << Hex(image.key_colour_tables[table]) << "\n";
+    out << "  DIY" << table + 1 << ": " << HexBytes(image.key_colour_tables[table]) << "\n";
   }
   if (!any) out << "Colour tables: all empty\n";
   return out.str();
 }
 
 std::string DescribeJson(const SettingsImage& image, const DeviceDescription& device) {
-  std::ostringstream out;
-  out << "{\n";
-  out << "  \"device\": {\"command\": " << JsonString(device.command.string())
-      << ", \"listener\": " << JsonString(device.listener.string())
-      << ", \"firmware\": " << (device.firmware_known ? JsonString(Version(device)) : "null")
-      << "},\n";
+  using Json = nlohmann::ordered_json;  // keys in the order written
   const Lighting& l = image.lighting;
-  out << "  \"lighting\": {\"effect\": " << int{l.effect}
-      << ", \"effect_name\": " << JsonString(EffectName(l.effect)) << ", \"speed\": " << int{l.speed}
-      << ", \"brightness\": " << int{l.brightness} << ", \"colour\": " << int{l.colour}
-      << ", \"direction\": " << int{l.direction} << "},\n";
-  out << "  \"options\": {\"game_mode\": " << int{image.game_mode}
-      << ", \"win_lock\": " << int{image.win_lock}
-      << ", \"response_time\": " << int{image.response_time}
-      << ", \"response_time_ms\": " << 2 * image.response_time
-      << ", \"report_rate\": " << int{image.report_rate} << "},\n";
-  out << "  \"palette\": [";
-  for (std::size_t i = 0; i < image.palette.size(); ++i) {
-    const auto& c = image.palette[i];
-    out << (i ? ", " : "") << "[" << int{c[0]} << ", " << int{c[1]} << ", " << int{c[2]} << "]";
-  }
-  out << "],\n";
-  out << "  \"keys\": [\n";
+  Json document;
+  document["device"] = {{"command", device.command.string()},
+                        {"listener", device.listener.string()},
+                        {"firmware", device.firmware_known ? Json(Version(device)) : Json(nullptr)}};
+  document["lighting"] = {{"effect", l.effect},         {"effect_name", EffectName(l.effect)},
+                          {"speed", l.speed},           {"brightness", l.brightness},
+                          {"colour", l.colour},         {"direction", l.direction}};
+  document["options"] = {{"game_mode", image.game_mode},
+                         {"win_lock", image.win_lock},
+                         {"response_time", image.response_time},
+                         {"response_time_ms", 2 * image.response_time},
+                         {"report_rate", image.report_rate}};
+  Json palette = Json::array();
+  for (const auto& c : image.palette) palette.push_back({c[0], c[1], c[2]});
+  document["palette"] = palette;
+  Json keys = Json::array();
   for (int key = 0; key < static_cast<int>(kKeyCount); ++key) {
     const KeyAction a = MatrixEntry(image, key);
     const std::array<Byte, 4> entry = {a.type, a.b1, a.b2, a.b3};
-    out << "    {\"index\": " << key << ", \"name\": " << JsonString(KeyName(key))
-        << ", \"entry\": [" << int{a.type} << ", " << int{a.b1} << ", " << int{a.b2} << ", "
-        << int{a.b3} << "], \"action\": " << JsonString(DescribeAction(entry))
-        << ", \"enabled\": " << (KeyEnabled(image, key) ? "true" : "false") << "}"
-        << (key + 1 < static_cast<int>(kKeyCount) ? "," : "") << "\n";
+    keys.push_back({{"index", key},
+                    {"name", KeyName(key)},
+                    {"entry", entry},
+                    {"action", DescribeAction(entry)},
+                    {"enabled", KeyEnabled(image, key)}});
   }
-  out << "  ],\n";
-  out << "  \"macro_slots\": [";
-  bool first = true;
+  document["keys"] = keys;
+  Json slots = Json::array();
   for (std::size_t slot = 0; slot < image.macro_slots.size(); ++slot) {
     if (AllZero(image.macro_slots[slot])) continue;
-    out << (first ? "\n" : ",\n") << "    {\"slot\": " << slot
-        << ", \"bytes\": " << JsonString(Hex(image.macro_slots[slot])) << "}";
-    first = false;
+    slots.push_back({{"slot", slot}, {"bytes", HexBytes(image.macro_slots[slot])}});
   }
-  out << (first ? "],\n" : "\n  ],\n");
-  out << "  \"colour_tables\": [";
-  first = true;
+  document["macro_slots"] = slots;
+  Json tables = Json::array();
   for (std::size_t table = 0; table < image.key_colour_tables.size(); ++table) {
     if (AllZero(image.key_colour_tables[table])) continue;
-    out << (first ? "\n" : ",\n") << "    {\"table\": " << table
-        << ", \"bytes\": " << JsonString(Hex(image.key_colour_tables[table])) << "}";
-    first = false;
+    tables.push_back({{"table", table}, {"bytes", HexBytes(image.key_colour_tables[table])}});
   }
-  out << (first ? "]\n" : "\n  ]\n");
-  out << "}\n";
-  return out.str();
+  document["colour_tables"] = tables;
+  // A node path need not be valid UTF-8: such bytes become U+FFFD.
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace vantor::cli

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "store/firmware_version.h"
-#include "store/settings_image.h"
+#include "format/firmware_version.h"
+#include "format/settings_image.h"
 
 namespace vantor::cli {
 

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "device/listener.h"
 #include "device/pacer.h"
-#include "integration/sim_harness.h"
+#include "support/fuse.h"
+#include "platform/linux/connection.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/hidraw_transport.h"
 #include "platform/linux/report_descriptor.h"
@@ -217,6 +222,82 @@ TEST(Backend, StopUnmounts) {
   EXPECT_TRUE(simtest::IsMountPoint(sim.mount()));
   EXPECT_TRUE(sim.Stop());
   EXPECT_FALSE(simtest::IsMountPoint(sim.mount()));
+}
+
+// A Connection exists without a keyboard, opens it when it comes, and after a
+// removal opens each handle again on its own; the device link keeps working
+// on the same transport throughout.
+TEST(Backend, AConnectionWaitsForItsKeyboardAndReopensEachHandle) {
+  VANTOR_REQUIRE_FUSE();
+  SimKeyboard sim;
+  ASSERT_TRUE(sim.Started()) << sim.error();
+  sim.Control("unplug");
+  Connection connection(sim.mount());
+  EXPECT_EQ(connection.Open().error, "no keyboard connected");
+  EXPECT_FALSE(connection.CommandOpen());
+  EXPECT_FALSE(connection.ListenerOpen());
+
+  sim.Control("plug");
+  ASSERT_TRUE(connection.Open());
+  EXPECT_TRUE(connection.listener().Running());
+  ConfigState state;
+  ASSERT_TRUE(connection.link().ReadAll(state.image));
+  state.TakeDeviceCopy();
+  state.image.report_rate = 1;
+  ASSERT_TRUE(connection.link().Synchronise(state));
+  EXPECT_EQ(sim.Memory().report_rate, 1);
+
+  // Removed and back: the old handles are dead until each opens again.
+  sim.Control("unplug");
+  sim.Control("plug");
+  EXPECT_FALSE(connection.link().ReadAll(state.image));
+  connection.CloseCommand();
+  ASSERT_TRUE(connection.OpenCommand());
+  ASSERT_TRUE(connection.link().ReadAll(state.image));
+  connection.CloseListener();
+  EXPECT_FALSE(connection.listener().Running());
+  ASSERT_TRUE(connection.OpenListener());
+  state.image.report_rate = 2;
+  ASSERT_TRUE(connection.link().Synchronise(state));
+  EXPECT_EQ(sim.Memory().report_rate, 2);
+}
+
+// The helper that unmounts a crashed simulator's folder, if it still runs.
+std::optional<pid_t> UnmountHelper(const fs::path& mount) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find("fusermount") != std::string::npos &&
+        cmdline.find(mount.string()) != std::string::npos) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(Backend, AfterACrashTheSameFolderMountsAgain) {
+  VANTOR_REQUIRE_FUSE();
+  SimKeyboard sim;
+  ASSERT_TRUE(sim.Started()) << sim.error();
+  // Killed: started again at once on the same folder.
+  sim.Kill();
+  ASSERT_TRUE(sim.Restart()) << sim.error();
+  EXPECT_EQ(sim.Ctl({"dump"}).status, 0);
+
+  // Killed together with the helper that would unmount it: the folder stays a
+  // dead mount until the next start detaches it.
+  const std::optional<pid_t> helper = UnmountHelper(sim.mount());
+  ASSERT_TRUE(helper.has_value());
+  ::kill(*helper, SIGSTOP);
+  sim.Kill();
+  struct stat st {};
+  EXPECT_NE(::stat(sim.mount().c_str(), &st), 0);
+  EXPECT_EQ(errno, ENOTCONN);
+  ::kill(*helper, SIGKILL);
+  ASSERT_TRUE(sim.Restart()) << sim.error();
+  EXPECT_EQ(sim.Ctl({"dump"}).status, 0);
 }
 
 }  // namespace

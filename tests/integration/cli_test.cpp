@@ -1,13 +1,15 @@
 // vantorctl end to end: the real hidraw backend, the device link and the
 // listener thread against the simulated keyboard served through FUSE.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <thread>
 
 #include "firmware/firmware.h"
-#include "integration/sim_harness.h"
+#include "support/fuse.h"
 #include "keys/catalogue.h"
-#include "keys/key_table.h"
+#include "format/key_table.h"
 #include "store/files.h"
 #include "support/temp_dir.h"
 
@@ -62,13 +64,53 @@ TEST_F(Cli, DumpShowsWhatTheKeyboardHolds) {
 
   const auto json = sim().Ctl({"dump", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  std::size_t keys = 0;
-  for (std::size_t at = 0; (at = json.out.find("{\"index\": ", at)) != std::string::npos; ++at) {
-    ++keys;
-  }
-  EXPECT_EQ(keys, kKeyCount);
-  EXPECT_NE(json.out.find("\"effect_name\": "), std::string::npos);
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["keys"].size(), kKeyCount);
+  EXPECT_TRUE(document["lighting"].contains("effect_name"));
   EXPECT_EQ(json.out.front(), '{');
+}
+
+// The document parsed back holds what the keyboard holds, under the names and
+// in the order it always had.
+TEST_F(Cli, JsonDumpParsedBack) {
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--effect", "3", "--brightness", "17"}).status, 0);
+  const fs::path file = sim().scratch() / "k.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+  image.macro_slots[4].fill(0xA5);
+  image.key_colour_tables[1][0] = 0x3C;
+  ASSERT_TRUE(WriteConfigurationFile(DataDir(sim().scratch()), file, image, table));
+  ASSERT_EQ(sim().Ctl({"apply", file.string()}).status, 0);
+
+  const auto result = sim().Ctl({"dump", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto document = nlohmann::ordered_json::parse(result.out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : document.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"device", "lighting", "options", "palette", "keys",
+                                            "macro_slots", "colour_tables"}));
+  const SettingsImage m = sim().Memory();
+  EXPECT_EQ(document["device"]["command"], (sim().mount() / "dev/hidraw0").string());
+  EXPECT_EQ(document["device"]["firmware"], "1.1");
+  EXPECT_EQ(document["lighting"], nlohmann::ordered_json::parse(
+      "{\"effect\": 3, \"effect_name\": \"Wave\", \"speed\": " + std::to_string(m.lighting.speed) +
+      ", \"brightness\": 17, \"colour\": 8, \"direction\": " +
+      std::to_string(m.lighting.direction) + "}"));
+  EXPECT_EQ(document["options"]["response_time_ms"], 2 * m.response_time);
+  EXPECT_EQ(document["options"]["report_rate"], m.report_rate);
+  EXPECT_EQ(document["palette"][6], (std::vector<int>{m.palette[6][0], m.palette[6][1],
+                                                      m.palette[6][2]}));
+  const auto& esc = document["keys"][0];
+  EXPECT_EQ(esc["index"], 0);
+  EXPECT_EQ(esc["entry"].size(), 4u);
+  EXPECT_TRUE(esc["enabled"].is_boolean());
+  ASSERT_EQ(document["macro_slots"].size(), 1u);
+  EXPECT_EQ(document["macro_slots"][0]["slot"], 4);
+  EXPECT_EQ(document["macro_slots"][0]["bytes"].get<std::string>().substr(0, 8), "A5 A5 A5");
+  ASSERT_EQ(document["colour_tables"].size(), 1u);
+  EXPECT_EQ(document["colour_tables"][0]["table"], 1);
 }
 
 TEST_F(Cli, SetChangesTheKeyboardsMemory) {
@@ -109,7 +151,13 @@ TEST_F(Cli, BadValuesAreRefusedBeforeAnythingIsSent) {
       {"set", "game-mode", "maybe"},
       {"set", "volume", "3"},
       {"apply"},
+      {"apply", "a.bin", "b.bin"},
       {"frobnicate"},
+      {"dump", "--bogus"},
+      {"--trace"},
+      {"set", "win-lock"},
+      {"set", "lighting", "--colour", "9"},
+      {"set", "lighting", "--direction", "x"},
   };
   const std::size_t before = sim().TraceLines().size();
   for (const auto& args : cases) {
@@ -261,6 +309,174 @@ TEST_F(Cli, HostTraceHasTheSameFormat) {
   }
   EXPECT_GT(lines, 100u);
   EXPECT_TRUE(saw_ack);
+}
+
+// ---- Two programs at once, the trace file, values the keyboard does not take -------
+
+// A settings image that differs from the keyboard's in every region that
+// travels, marked with `salt` so that a mix of two of them shows.
+SettingsImage Distinct(const SettingsImage& base, Byte salt) {
+  SettingsImage image = base;
+  image.lighting.brightness = salt % 50;
+  image.response_time = static_cast<Byte>(salt % 10 + 1);
+  image.key_matrix[4] = salt;
+  for (auto& slot : image.macro_slots) slot.fill(salt);
+  for (auto& table : image.key_colour_tables) table.fill(salt);
+  return image;
+}
+
+TEST_F(Cli, TwoAppliesAtOnceNeverMixTheirFiles) {
+  const fs::path base = sim().scratch() / "base.bin";
+  ASSERT_EQ(sim().Ctl({"backup", base.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(base, image, table));
+  const fs::path a = sim().scratch() / "a.bin";
+  const fs::path b = sim().scratch() / "b.bin";
+  const DataDir dir(sim().scratch());
+  ASSERT_TRUE(WriteConfigurationFile(dir, a, Distinct(image, 0x11), table));
+  ASSERT_TRUE(WriteConfigurationFile(dir, b, Distinct(image, 0x22), table));
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    simtest::RunResult first;
+    simtest::RunResult second;
+    std::thread one([&] { first = sim().Ctl({"apply", a.string()}); });
+    std::thread two([&] { second = sim().Ctl({"apply", b.string()}); });
+    one.join();
+    two.join();
+    // Each waits for the other or is told the keyboard is busy; none fails otherwise.
+    for (const simtest::RunResult* r : {&first, &second}) {
+      EXPECT_TRUE(r->status == 0 || r->err.find("busy") != std::string::npos) << r->err;
+    }
+    const SettingsImage memory = sim().Memory();
+    const bool is_a = memory.macro_slots == Distinct(image, 0x11).macro_slots;
+    const Byte salt = is_a ? 0x11 : 0x22;
+    const SettingsImage expected = Distinct(image, salt);
+    // Every region from the same file (compared whole, printed short).
+    EXPECT_TRUE(memory.macro_slots == expected.macro_slots) << "macro slots mixed";
+    EXPECT_TRUE(memory.key_colour_tables == expected.key_colour_tables) << "colour tables mixed";
+    EXPECT_TRUE(memory.key_matrix == expected.key_matrix) << "key matrix from the other file";
+    EXPECT_TRUE(memory.lighting == expected.lighting) << "lighting from the other file";
+    EXPECT_EQ(memory.response_time, expected.response_time);
+  }
+}
+
+TEST_F(Cli, TwoBackupsAtOnceBothHoldTheKeyboard) {
+  const fs::path a = sim().scratch() / "a.bin";
+  const fs::path b = sim().scratch() / "b.bin";
+  simtest::RunResult first;
+  simtest::RunResult second;
+  std::thread one([&] { first = sim().Ctl({"backup", a.string()}); });
+  std::thread two([&] { second = sim().Ctl({"backup", b.string()}); });
+  one.join();
+  two.join();
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  for (const fs::path& file : {a, b}) {
+    SettingsImage image{};
+    KeyTable table{};
+    ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+    EXPECT_TRUE(sim::TravellingFields(image) == sim().Memory()) << file << " holds no state of it";
+  }
+}
+
+TEST_F(Cli, TheTraceFileIsNeverTheCommandsFileNorMadeBeforeTheCommandLineIsRight) {
+  const fs::path file = sim().scratch() / "k.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  const auto content = ReadBytes(file);
+  const fs::path relative = fs::relative(file);  // the same file under another name
+  const std::size_t before = sim().TraceLines().size();
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--trace", file.string(), "apply", file.string()},
+           {"--trace", relative.string(), "apply", file.string()},
+           {"--trace", file.string(), "backup", file.string()},
+           {"apply", file.string(), "--trace", file.string()},
+       }) {
+    SCOPED_TRACE(args[1]);
+    const auto result = sim().Ctl(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--trace"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(file), content);
+  }
+  // A command line that is wrong leaves an existing trace file as it was.
+  const fs::path trace = sim().scratch() / "old.trace";
+  std::ofstream(trace) << "earlier run\n";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--trace", trace.string(), "apply", (sim().scratch() / "missing.bin").string()},
+           {"--trace", trace.string(), "set", "report-rate", "9"},
+           {"--trace", trace.string(), "frobnicate"},
+       }) {
+    EXPECT_EQ(sim().Ctl(args).status, 2);
+    EXPECT_EQ(ReadBytes(trace).size(), 12u);
+  }
+  EXPECT_EQ(sim().TraceLines().size(), before);
+}
+
+TEST_F(Cli, ApplyRefusesValuesTheKeyboardDoesNotTakeUnlessForced) {
+  const fs::path file = sim().scratch() / "wild.bin";
+  ASSERT_EQ(sim().Ctl({"backup", file.string()}).status, 0);
+  SettingsImage image{};
+  KeyTable table{};
+  ASSERT_TRUE(ReadConfigurationFile(file, image, table));
+  image.lighting = {.effect = 0, .speed = 200, .brightness = 255, .colour = 0, .direction = 9};
+  image.report_rate = 4;
+  image.response_time = 0;
+  ASSERT_TRUE(WriteConfigurationFile(DataDir(sim().scratch()), file, image, table));
+
+  const std::size_t before = sim().TraceLines().size();
+  const auto refused = sim().Ctl({"apply", file.string()});
+  EXPECT_EQ(refused.status, 1);
+  for (const char* named : {"report rate 4 (takes 0..3)", "response time 0 (takes 1..10)",
+                            "effect 0 (takes 1..6, 10..16, 51..55)", "speed 200 (takes 0..9)",
+                            "brightness 255 (takes 0..50)", "colour 0 (takes 1..8)",
+                            "direction 9 (takes 1..4)", "--force"}) {
+    EXPECT_NE(refused.err.find(named), std::string::npos) << named << "\n" << refused.err;
+  }
+  EXPECT_EQ(sim().TraceLines().size(), before) << "nothing is sent";
+
+  const auto forced = sim().Ctl({"apply", "--force", file.string()});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(sim().Memory().lighting, image.lighting);
+  EXPECT_EQ(sim().Memory().report_rate, 4);
+}
+
+TEST_F(Cli, AKeyboardUnpluggedWhileItConfirmsIsSaidToBeDisconnected) {
+  sim().Control("silent on");  // the confirmation wait runs its full second
+  simtest::RunResult result;
+  std::thread run([&] { result = sim().Ctl({"set", "report-rate", "1"}); });
+  // The wait begins right after the lighting frame opens.
+  bool opened = false;
+  for (int i = 0; i < 500 && !opened; ++i) {
+    for (const std::string& line : sim().TraceLines()) {
+      if (line.find("SET_FEATURE 00 08 01 ") != std::string::npos) opened = true;
+    }
+    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  sim().Control("unplug");
+  run.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("the keyboard was disconnected"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find((sim().mount() / "dev/hidraw1").string()), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("did not confirm"), std::string::npos) << result.err;
+}
+
+TEST(SimState, TheTraceIsNeverTheStateFile) {
+  VANTOR_REQUIRE_FUSE();
+  const TempDir temp("vantor-state");
+  const fs::path state = temp.path() / "flash.bin";
+  std::ofstream(state, std::ios::binary) << std::string(kSettingsImageSize, '\x01');
+  fs::create_directory(temp.path() / "mnt");
+  const auto result = simtest::RunProgram(
+      {VANTOR_SIM_PATH, (temp.path() / "mnt").string(), "--state", state.string(), "--trace",
+       (temp.path() / "." / "flash.bin").string()},
+      temp.path());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("same file"), std::string::npos) << result.err;
+  EXPECT_EQ(fs::file_size(state), kSettingsImageSize);
+  EXPECT_FALSE(simtest::IsMountPoint(temp.path() / "mnt"));
 }
 
 TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {

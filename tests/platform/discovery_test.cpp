@@ -223,6 +223,26 @@ TEST_F(FakeSysfs, RealPermissionRefusal) {
   EXPECT_EQ(opened.path, Dev(0));
 }
 
+// A keyboard that lacks one of its interfaces is not "no keyboard": the
+// message says which interface is missing and why it counts as missing.
+TEST_F(FakeSysfs, AKeyboardWithoutItsListenerSaysSo) {
+  AddNode({.n = 0, .interface = 3});
+  OpenedNode listener = OpenFirst(ListHidrawNodes(root_), NodeRole::kListener);
+  EXPECT_EQ(listener.status, OpenStatus::kNotFound);
+  EXPECT_EQ(DescribeOpenFailure(listener, NodeRole::kListener),
+            "the keyboard's listener interface was not found: none of its hidraw nodes declares "
+            "input report 4");
+}
+
+TEST_F(FakeSysfs, AKeyboardWithoutItsCommandInterfaceSaysSo) {
+  AddNode({.n = 1, .interface = 1, .descriptor = kListenerDescriptor});
+  OpenedNode command = OpenFirst(ListHidrawNodes(root_), NodeRole::kCommand);
+  EXPECT_EQ(command.status, OpenStatus::kNotFound);
+  EXPECT_EQ(DescribeOpenFailure(command, NodeRole::kCommand),
+            "the keyboard's command interface was not found: none of its hidraw nodes is on USB "
+            "interface 3");
+}
+
 TEST_F(FakeSysfs, NoKeyboard) {
   AddNode({.n = 0, .vendor = 0x046D, .product = 0xC52B});
   OpenedNode opened = OpenFirst(ListHidrawNodes(root_), NodeRole::kCommand);

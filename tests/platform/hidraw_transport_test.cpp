@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace vantor::hidraw {
 namespace {
 
@@ -111,6 +113,60 @@ TEST(HidrawTransport, ClosedHandlesAreNotOpen) {
   EXPECT_EQ(transport.Write(block), IoStatus::kNotOpen);
   EXPECT_EQ(transport.Read(block, 1ms), IoStatus::kNotOpen);
   EXPECT_EQ(transport.ReadListener(listener, 1ms), IoStatus::kNotOpen);
+}
+
+TEST_F(TransportOverSockets, EachHandleClosesAndOpensOnItsOwn) {
+  transport_.CloseCommand();
+  EXPECT_FALSE(transport_.CommandOpen());
+  EXPECT_TRUE(transport_.ListenerOpen());
+  FeatureReport report{};
+  EXPECT_EQ(transport_.SetFeature(report), IoStatus::kNotOpen);
+  EXPECT_EQ(transport_.CommandNode(), "/dev/hidraw0");  // still named in messages
+
+  int command[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, command), 0);
+  device_command_.Reset(command[1]);
+  ASSERT_TRUE(transport_.AdoptCommand(UniqueFd(command[0]), "/dev/hidraw5"));
+  EXPECT_EQ(transport_.CommandNode(), "/dev/hidraw5");
+  Send(device_command_, std::vector<Byte>(64, 0x11));
+  BlockReport block;
+  EXPECT_EQ(transport_.Read(block, 100ms), IoStatus::kOk);
+
+  transport_.CloseListener();
+  EXPECT_FALSE(transport_.ListenerOpen());
+  EXPECT_TRUE(transport_.CommandOpen());
+}
+
+// Without O_NONBLOCK a command read would block instead of timing out: a
+// handle that cannot have it is not taken.
+TEST(HidrawTransport, ACommandHandleThatCannotBeMadeNonBlockingIsAFailedOpen) {
+  HidrawTransport transport;
+  const Status status = transport.AdoptCommand(UniqueFd(1 << 20), "/dev/hidraw9");
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.error, "cannot make \"/dev/hidraw9\" non-blocking: Bad file descriptor");
+  EXPECT_FALSE(transport.CommandOpen());
+  EXPECT_EQ(transport.OpenCommand("/nonexistent/hidraw0").error,
+            "cannot open \"/nonexistent/hidraw0\": No such file or directory");
+}
+
+// The lock every long operation takes: one holder per node, whoever opened it.
+TEST(HidrawTransport, TheLockHasOneHolderAtATime) {
+  const TempDir temp("vantor-lock");
+  const std::filesystem::path node = temp.path() / "hidraw0";
+  WriteBytes(node, {0});
+  HidrawTransport first;
+  HidrawTransport second;
+  ASSERT_TRUE(first.OpenCommand(node));
+  ASSERT_TRUE(second.OpenCommand(node));
+  EXPECT_EQ(first.TryLock(), IoStatus::kOk);
+  const IoStatus refused = second.TryLock();
+  EXPECT_EQ(refused, IoStatus::kFailed);
+  EXPECT_EQ(refused.errnum(), EWOULDBLOCK);
+  first.Unlock();
+  EXPECT_EQ(second.TryLock(), IoStatus::kOk);
+  second.CloseCommand();  // closing lets go of it too
+  EXPECT_EQ(first.TryLock(), IoStatus::kOk);
+  EXPECT_EQ(HidrawTransport().TryLock(), IoStatus::kNotOpen);
 }
 
 }  // namespace

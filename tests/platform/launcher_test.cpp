@@ -89,9 +89,12 @@ TEST_F(LinuxLauncherTest, DocumentsAndFoldersGoToTheHandlerAsOneUnchangedArgumen
   WriteFile(dir / kNastyFile, "text", false);
   LinuxLauncher launcher = MakeLauncher();
 
-  EXPECT_TRUE(launcher.Open(FromUtf8(kNastyFile), FromUtf8(dir.string())).started);
+  EXPECT_TRUE(launcher.Open(FromUtf8(kNastyFile), FromUtf8(dir.string())).ok);
+  // The handlers run detached: the second starts once the first has written,
+  // so that their lines come in order.
+  WaitForLines(HandlerLog(), 1);
   // A folder arrives as its last name in its parent, as the key record splits it.
-  EXPECT_TRUE(launcher.Open(u"sub folder", FromUtf8(dir.string())).started);
+  EXPECT_TRUE(launcher.Open(u"sub folder", FromUtf8(dir.string())).ok);
 
   const std::vector<std::string> calls = WaitForLines(HandlerLog(), 2);
   ASSERT_EQ(calls.size(), 2u);
@@ -112,7 +115,7 @@ TEST_F(LinuxLauncherTest, ProgramStartsInItsOwnFolder) {
             true);
   LinuxLauncher launcher = MakeLauncher();
 
-  EXPECT_TRUE(launcher.Open(u"start me.sh", FromUtf8(dir.string())).started);
+  EXPECT_TRUE(launcher.Open(u"start me.sh", FromUtf8(dir.string())).ok);
 
   const std::vector<std::string> lines = WaitForLines(out, 1);
   ASSERT_EQ(lines.size(), 1u);
@@ -130,7 +133,7 @@ TEST_F(LinuxLauncherTest, ExecuteBitOnADocumentFallsBackToTheHandler) {
   WriteFile(root_ / "notes.txt", "just text, no program\n", true);
   LinuxLauncher launcher = MakeLauncher();
 
-  EXPECT_TRUE(launcher.Open(u"notes.txt", FromUtf8(root_.string())).started);
+  EXPECT_TRUE(launcher.Open(u"notes.txt", FromUtf8(root_.string())).ok);
 
   const std::vector<std::string> calls = WaitForLines(HandlerLog(), 1);
   ASSERT_EQ(calls.size(), 1u);
@@ -151,14 +154,14 @@ TEST_F(LinuxLauncherTest, NothingStartsWithoutATarget) {
       {u"real.txt", FromUtf8((root_ / "no such dir").string())},
   };
   for (const Case& c : cases) {
-    const LaunchResult result = launcher.Open(c.file, c.directory);
-    EXPECT_FALSE(result.started) << ToUtf8(c.file);
-    EXPECT_FALSE(result.reason.empty());
+    const Status result = launcher.Open(c.file, c.directory);
+    EXPECT_FALSE(result.ok) << ToUtf8(c.file);
+    EXPECT_FALSE(result.error.empty());
   }
   EXPECT_NE(log_.str().find("missing.txt"), std::string::npos);
 
   // A launch after the refused ones is the only call the handler ever sees.
-  EXPECT_TRUE(launcher.Open(u"real.txt", FromUtf8(root_.string())).started);
+  EXPECT_TRUE(launcher.Open(u"real.txt", FromUtf8(root_.string())).ok);
   const std::vector<std::string> calls = WaitForLines(HandlerLog(), 1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], "1\t" + (root_ / "real.txt").string());
@@ -191,8 +194,8 @@ TEST_F(LinuxLauncherTest, RelativeFolderMeansTheSameTargetForTheProgramAndTheHan
   LinuxLauncher launcher = MakeLauncher();
   {
     const CurrentFolder in(root_);
-    EXPECT_TRUE(launcher.Open(u"prog.sh", u"sub").started) << log_.str();
-    EXPECT_TRUE(launcher.Open(u"doc.txt", u"sub").started) << log_.str();
+    EXPECT_TRUE(launcher.Open(u"prog.sh", u"sub").ok) << log_.str();
+    EXPECT_TRUE(launcher.Open(u"doc.txt", u"sub").ok) << log_.str();
   }
 
   const std::vector<std::string> lines = WaitForLines(out, 1);
@@ -208,10 +211,10 @@ TEST_F(LinuxLauncherTest, MissingHandlerIsReportedNotFatal) {
   WriteFile(root_ / "song.mp3", "ID3", false);
   LinuxLauncher launcher({"vantor-no-such-open-command"}, &log_);
 
-  const LaunchResult result = launcher.Open(u"song.mp3", FromUtf8(root_.string()));
+  const Status result = launcher.Open(u"song.mp3", FromUtf8(root_.string()));
 
-  EXPECT_FALSE(result.started);
-  EXPECT_NE(result.reason.find("vantor-no-such-open-command"), std::string::npos);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("vantor-no-such-open-command"), std::string::npos);
   EXPECT_NE(log_.str().find("vantor-no-such-open-command"), std::string::npos);
 }
 

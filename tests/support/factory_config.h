@@ -2,9 +2,8 @@
 // entry and is enabled, the key table holds only the keys' virtual keys.
 #pragma once
 
+#include "format/config_state.h"
 #include "keys/catalogue.h"
-#include "store/config_state.h"
-#include "store/files.h"
 
 namespace vantor {
 

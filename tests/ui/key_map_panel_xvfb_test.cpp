@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "store/files.h"
 #include "support/fake_prompts.h"
 #include "support/factory_config.h"
 #include "support/qt_app.h"
@@ -58,7 +59,7 @@ class KeyMapPanelOnX : public ::testing::Test {
   MacroTable macros_{};
   TempDir temp_{"vantor-keymap-x"};
   DataDir dir_{temp_.path()};
-  KeyAssignment assignment_{state_, macros_, dir_};
+  KeyAssignment assignment_{state_, macros_, KeymapSaver(dir_)};
   SkinSet skins_{QStringLiteral(VANTOR_GENERATED_SKIN_DIR)};
   FakePrompts prompts_;
   std::unique_ptr<KeyMapPanel> panel_;

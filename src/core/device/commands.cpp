@@ -60,7 +60,7 @@ FeatureReport Announcement(BlockCommand command, Byte index) {
   const BlockSpec& spec = Spec(command);
   Params params{};
   if (spec.indexed) params[1] = index;  // byte 3
-  params[2] = spec.byte4;               // byte 4
+  params[2] = spec.announced_length;    // byte 4
   return MakeFeatureReport(static_cast<Byte>(command), params);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "device/transport.h"
+#include "format/settings_image.h"
 
 namespace vantor {
 
@@ -68,19 +69,31 @@ struct CommandSpec {
 };
 
 inline constexpr std::array<CommandSpec, 12> kCommands = {{
-    {Command::GET_DEVICE_INFO, "GET_DEVICE_INFO", Pace::Ms(10), Pace::Ms(10)},
-    {Command::SET_REPORT_RATE, "SET_REPORT_RATE", Pace::Ms(10), Pace::None()},
-    {Command::GET_REPORT_RATE, "GET_REPORT_RATE", Pace::Ms(10), Pace::Ms(10)},
-    {Command::SET_RESPONSE_TIME, "SET_RESPONSE_TIME", Pace::Ms(10), Pace::None()},
-    {Command::GET_RESPONSE_TIME, "GET_RESPONSE_TIME", Pace::Ms(10), Pace::Ms(10)},
-    {Command::SET_LIGHTING, "SET_LIGHTING", Pace::Ms(10), Pace::None()},
-    {Command::GET_LIGHTING, "GET_LIGHTING", Pace::Ms(10), Pace::None()},
-    {Command::SET_GAME_MODE, "SET_GAME_MODE", Pace::Ms(20), Pace::None()},
-    {Command::GET_GAME_MODE, "GET_GAME_MODE", Pace::Ms(5), Pace::None()},
+    {.command = Command::GET_DEVICE_INFO, .name = "GET_DEVICE_INFO",
+     .after_set = Pace::Ms(10), .after_get = Pace::Ms(10)},
+    {.command = Command::SET_REPORT_RATE, .name = "SET_REPORT_RATE",
+     .after_set = Pace::Ms(10), .after_get = Pace::None()},
+    {.command = Command::GET_REPORT_RATE, .name = "GET_REPORT_RATE",
+     .after_set = Pace::Ms(10), .after_get = Pace::Ms(10)},
+    {.command = Command::SET_RESPONSE_TIME, .name = "SET_RESPONSE_TIME",
+     .after_set = Pace::Ms(10), .after_get = Pace::None()},
+    {.command = Command::GET_RESPONSE_TIME, .name = "GET_RESPONSE_TIME",
+     .after_set = Pace::Ms(10), .after_get = Pace::Ms(10)},
+    {.command = Command::SET_LIGHTING, .name = "SET_LIGHTING",
+     .after_set = Pace::Ms(10), .after_get = Pace::None()},
+    {.command = Command::GET_LIGHTING, .name = "GET_LIGHTING",
+     .after_set = Pace::Ms(10), .after_get = Pace::None()},
+    {.command = Command::SET_GAME_MODE, .name = "SET_GAME_MODE",
+     .after_set = Pace::Ms(20), .after_get = Pace::None()},
+    {.command = Command::GET_GAME_MODE, .name = "GET_GAME_MODE",
+     .after_set = Pace::Ms(5), .after_get = Pace::None()},
     // The caller of RESTORE_DEFAULTS waits (300 ms) itself.
-    {Command::RESTORE_DEFAULTS, "RESTORE_DEFAULTS", Pace::None(), Pace::None()},
-    {Command::SET_PALETTE_COLOUR, "SET_PALETTE_COLOUR", Pace::Ms(20), Pace::None()},
-    {Command::GET_PALETTE_COLOUR, "GET_PALETTE_COLOUR", Pace::Ms(1), Pace::Ms(1)},
+    {.command = Command::RESTORE_DEFAULTS, .name = "RESTORE_DEFAULTS",
+     .after_set = Pace::None(), .after_get = Pace::None()},
+    {.command = Command::SET_PALETTE_COLOUR, .name = "SET_PALETTE_COLOUR",
+     .after_set = Pace::Ms(20), .after_get = Pace::None()},
+    {.command = Command::GET_PALETTE_COLOUR, .name = "GET_PALETTE_COLOUR",
+     .after_set = Pace::Ms(1), .after_get = Pace::Ms(1)},
 }};
 
 const CommandSpec& Spec(Command command);
@@ -108,7 +121,8 @@ enum class Region : Byte { kKeyMatrix, kKeyBitmap, kMacroSlot, kColourTable };
 inline constexpr std::size_t kBlockDataSize = kBlockReportSize - 1;  // 64 data bytes
 
 // One block run. The announcement is a feature report with the index (macro
-// slot or colour table) in byte 3 when `indexed` and `byte4` in byte 4.
+// slot or colour table) in byte 3 when `indexed` and `announced_length` in
+// byte 4.
 //   Write: announce, after_announce, then per chunk one 65-byte write followed
 //          by between_chunks (all but the last) or after_last (the last).
 //   Read:  announce, after_announce, a get-feature request whose answer is not
@@ -120,7 +134,7 @@ struct BlockSpec {
   Region region;
   bool write;
   bool indexed;
-  Byte byte4;
+  Byte announced_length;  // byte 4: the run's reports (bytes for the key bitmap), or 0
   std::size_t reports;
   Pace after_announce;
   Pace after_get;
@@ -129,22 +143,38 @@ struct BlockSpec {
 };
 
 inline constexpr std::array<BlockSpec, 8> kBlockCommands = {{
-    {BlockCommand::WRITE_KEY_MATRIX, "WRITE_KEY_MATRIX", Region::kKeyMatrix, true, false, 8, 8,
-     Pace::Ms(50), Pace::None(), Pace::None(), Pace::Ms(60)},
-    {BlockCommand::READ_KEY_MATRIX, "READ_KEY_MATRIX", Region::kKeyMatrix, false, false, 0, 8,
-     Pace::None(), Pace::None(), Pace::None(), Pace::None()},
-    {BlockCommand::WRITE_KEY_BITMAP, "WRITE_KEY_BITMAP", Region::kKeyBitmap, true, false, 18, 1,
-     Pace::Ms(10), Pace::None(), Pace::None(), Pace::None()},
-    {BlockCommand::READ_KEY_BITMAP, "READ_KEY_BITMAP", Region::kKeyBitmap, false, false, 18, 1,
-     Pace::None(), Pace::None(), Pace::None(), Pace::None()},
-    {BlockCommand::WRITE_MACRO, "WRITE_MACRO", Region::kMacroSlot, true, true, 3, 3, Pace::Ms(1),
-     Pace::None(), Pace::Yield(), Pace::None()},
-    {BlockCommand::READ_MACRO, "READ_MACRO", Region::kMacroSlot, false, true, 0, 3, Pace::None(),
-     Pace::None(), Pace::None(), Pace::None()},
-    {BlockCommand::WRITE_KEY_COLOURS, "WRITE_KEY_COLOURS", Region::kColourTable, true, true, 8, 8,
-     Pace::Ms(5), Pace::None(), Pace::Ms(5), Pace::Ms(5)},
-    {BlockCommand::READ_KEY_COLOURS, "READ_KEY_COLOURS", Region::kColourTable, false, true, 8, 8,
-     Pace::Ms(5), Pace::Ms(5), Pace::Ms(5), Pace::Ms(5)},
+    {.command = BlockCommand::WRITE_KEY_MATRIX, .name = "WRITE_KEY_MATRIX",
+     .region = Region::kKeyMatrix, .write = true, .indexed = false, .announced_length = 8,
+     .reports = 8, .after_announce = Pace::Ms(50), .after_get = Pace::None(),
+     .between_chunks = Pace::None(), .after_last = Pace::Ms(60)},
+    {.command = BlockCommand::READ_KEY_MATRIX, .name = "READ_KEY_MATRIX",
+     .region = Region::kKeyMatrix, .write = false, .indexed = false, .announced_length = 0,
+     .reports = 8, .after_announce = Pace::None(), .after_get = Pace::None(),
+     .between_chunks = Pace::None(), .after_last = Pace::None()},
+    {.command = BlockCommand::WRITE_KEY_BITMAP, .name = "WRITE_KEY_BITMAP",
+     .region = Region::kKeyBitmap, .write = true, .indexed = false, .announced_length = 18,
+     .reports = 1, .after_announce = Pace::Ms(10), .after_get = Pace::None(),
+     .between_chunks = Pace::None(), .after_last = Pace::None()},
+    {.command = BlockCommand::READ_KEY_BITMAP, .name = "READ_KEY_BITMAP",
+     .region = Region::kKeyBitmap, .write = false, .indexed = false, .announced_length = 18,
+     .reports = 1, .after_announce = Pace::None(), .after_get = Pace::None(),
+     .between_chunks = Pace::None(), .after_last = Pace::None()},
+    {.command = BlockCommand::WRITE_MACRO, .name = "WRITE_MACRO",
+     .region = Region::kMacroSlot, .write = true, .indexed = true, .announced_length = 3,
+     .reports = 3, .after_announce = Pace::Ms(1), .after_get = Pace::None(),
+     .between_chunks = Pace::Yield(), .after_last = Pace::None()},
+    {.command = BlockCommand::READ_MACRO, .name = "READ_MACRO",
+     .region = Region::kMacroSlot, .write = false, .indexed = true, .announced_length = 0,
+     .reports = 3, .after_announce = Pace::None(), .after_get = Pace::None(),
+     .between_chunks = Pace::None(), .after_last = Pace::None()},
+    {.command = BlockCommand::WRITE_KEY_COLOURS, .name = "WRITE_KEY_COLOURS",
+     .region = Region::kColourTable, .write = true, .indexed = true, .announced_length = 8,
+     .reports = 8, .after_announce = Pace::Ms(5), .after_get = Pace::None(),
+     .between_chunks = Pace::Ms(5), .after_last = Pace::Ms(5)},
+    {.command = BlockCommand::READ_KEY_COLOURS, .name = "READ_KEY_COLOURS",
+     .region = Region::kColourTable, .write = false, .indexed = true, .announced_length = 8,
+     .reports = 8, .after_announce = Pace::Ms(5), .after_get = Pace::Ms(5),
+     .between_chunks = Pace::Ms(5), .after_last = Pace::Ms(5)},
 }};
 
 const BlockSpec& Spec(BlockCommand command);

@@ -1,6 +1,7 @@
 #include "device/device_link.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,40 +21,68 @@ bool Hopeless(IoStatus status) {
          status == IoStatus::kTimeout;
 }
 
-std::string SendError(IoStatus status) {
-  return std::string("could not send the settings to the keyboard (") + ToString(status) +
-         "); press Save again to retry";
-}
+bool StopRequested(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
 
 }  // namespace
 
-// Keeps a second thread from starting a long operation while one runs.
+// One long operation: refused while another runs, and holding the keyboard's
+// lock for its run unless the calling thread holds a reservation already.
 class DeviceLink::Session {
  public:
-  explicit Session(std::atomic<bool>& busy) : busy_(busy), owner_(!busy.exchange(true)) {}
-  ~Session() {
-    if (owner_) busy_.store(false);
+  explicit Session(DeviceLink& link) : link_(link) {
+    if (link_.running_.exchange(true)) {
+      status_ = Status::Busy(kBusyError);
+      return;
+    }
+    running_ = true;
+    const std::thread::id holder = link_.holder_.load();
+    if (holder == std::this_thread::get_id()) return;  // inside the caller's reservation
+    if (holder != std::thread::id()) {
+      status_ = Status::Busy(kBusyError);
+      return;
+    }
+    status_ = link_.TakeLock();
+    locked_ = status_.ok;
   }
-  explicit operator bool() const { return owner_; }
+  ~Session() {
+    if (locked_) link_.transport_.Unlock();
+    if (running_) link_.running_.store(false);
+  }
+  const Status& status() const { return status_; }
 
  private:
-  std::atomic<bool>& busy_;
-  bool owner_;
+  DeviceLink& link_;
+  Status status_;
+  bool running_ = false;
+  bool locked_ = false;
 };
 
 // What a read of many regions could not read. A region that failed keeps its
-// old bytes; after a hopeless failure the regions after it are not tried.
+// old bytes; after a hopeless failure the regions after it are not tried, and
+// once the stop flag is set nothing more is tried.
 class DeviceLink::ReadLog {
  public:
+  ReadLog(const DeviceLink& link, const std::atomic<bool>* stop = nullptr)
+      : link_(link), stop_(stop) {}
+
+  // Whether the next command or run may start.
+  bool MayGoOn() {
+    if (StopRequested(stop_)) stopped_by_request_ = true;
+    return !stopped_ && !stopped_by_request_;
+  }
   // Notes the outcome of reading `what`; false when reading must stop.
   bool Note(IoStatus status, const std::string& what) {
-    if (status == IoStatus::kOk) return true;
-    failures_.push_back(what + " (" + ToString(status) + ")");
-    if (Hopeless(status)) stopped_ = true;
-    return !stopped_;
+    if (status != IoStatus::kOk) {
+      failures_.push_back(
+          what + " (" + link_.NodeReason(link_.transport_.CommandNode(), Reason(status)) + ")");
+      if (Hopeless(status)) stopped_ = true;
+    }
+    return MayGoOn();
   }
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return stopped_ || stopped_by_request_; }
+  bool stopped_by_request() const { return stopped_by_request_; }
   Status ToStatus() const {
+    if (stopped_by_request_) return Status::Stopped(kStoppedError);
     if (failures_.empty()) return Status::Ok();
     std::string text = "could not read from the keyboard: ";
     for (std::size_t i = 0; i < failures_.size(); ++i) {
@@ -61,15 +90,65 @@ class DeviceLink::ReadLog {
       text += failures_[i];
     }
     if (stopped_) text += "; the settings after it were not read";
-    return Status::Error(text);
+    return Status::Failed(text);
   }
 
  private:
+  const DeviceLink& link_;
+  const std::atomic<bool>* stop_;
   std::vector<std::string> failures_;
   bool stopped_ = false;
+  bool stopped_by_request_ = false;
 };
 
 DeviceLink::DeviceLink(Transport& transport, Pacer& pacer) : transport_(transport), pacer_(pacer) {}
+
+// ---- Holding the keyboard ----------------------------------------------------------
+
+std::string DeviceLink::NodeReason(const std::string& node, const std::string& reason) const {
+  return node.empty() ? reason : node + ": " + reason;
+}
+
+Status DeviceLink::TakeLock() {
+  for (std::chrono::milliseconds waited{0};; waited += kLockPoll) {
+    const IoStatus status = transport_.TryLock();
+    if (status == IoStatus::kOk) return Status::Ok();
+    if (status == IoStatus::kNotOpen) return Status::Failed(kNoKeyboardError);
+    if (status.errnum() != EWOULDBLOCK) {
+      return Status::Failed("cannot lock the keyboard",
+                            NodeReason(transport_.CommandNode(), Reason(status)), status.errnum());
+    }
+    if (waited >= kLockBound) {
+      const std::string node = transport_.CommandNode();
+      return Status::Busy(std::string(kInUseError) + (node.empty() ? "" : " (" + node + ")"));
+    }
+    pacer_.Pause(kLockPoll);
+  }
+}
+
+Status DeviceLink::Reserve() {
+  const std::thread::id me = std::this_thread::get_id();
+  if (holder_.load() == me) {
+    ++reservations_;
+    return Status::Ok();
+  }
+  std::thread::id none;
+  if (!holder_.compare_exchange_strong(none, me)) return Status::Busy(kBusyError);
+  Status status = running_.load() ? Status::Busy(kBusyError) : TakeLock();
+  if (!status) {
+    holder_.store(std::thread::id());
+    return status;
+  }
+  reservations_ = 1;
+  return status;
+}
+
+void DeviceLink::Release() {
+  if (holder_.load() != std::this_thread::get_id() || reservations_ == 0) return;
+  if (--reservations_ > 0) return;
+  transport_.Unlock();
+  holder_.store(std::thread::id());
+}
 
 // ---- The one path -------------------------------------------------------------
 
@@ -200,10 +279,11 @@ IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> o
   return IoStatus::kOk;
 }
 
-bool DeviceLink::WaitForAck() {
+DeviceLink::AckWait DeviceLink::WaitForAck() {
   for (std::chrono::milliseconds waited{0};; waited += kAckPoll) {
-    if (ack_.IsSet()) return true;
-    if (waited >= kAckBound) return false;
+    if (ack_.IsSet()) return AckWait::kAcknowledged;
+    if (ack_.ListenerFailure() != 0) return AckWait::kListenerFailed;
+    if (waited >= kAckBound) return AckWait::kTimedOut;
     pacer_.Pause(kAckPoll);
   }
 }
@@ -221,11 +301,15 @@ IoStatus DeviceLink::SetReportRate(const SettingsImage& image) {
   return Send(Command::SET_REPORT_RATE, {image.report_rate});
 }
 
-IoStatus DeviceLink::GetReportRate(SettingsImage& image) {
-  FeatureReport a;
-  const IoStatus status = Query(Command::GET_REPORT_RATE, {}, a);
-  if (status == IoStatus::kOk) image.report_rate = a[2];
+IoStatus DeviceLink::QueryByte(Command command, Byte& field) {
+  FeatureReport answer;
+  const IoStatus status = Query(command, {}, answer);
+  if (status == IoStatus::kOk) field = answer[2];  // the value stands in byte 2
   return status;
+}
+
+IoStatus DeviceLink::GetReportRate(SettingsImage& image) {
+  return QueryByte(Command::GET_REPORT_RATE, image.report_rate);
 }
 
 IoStatus DeviceLink::SetResponseTime(const SettingsImage& image) {
@@ -233,10 +317,7 @@ IoStatus DeviceLink::SetResponseTime(const SettingsImage& image) {
 }
 
 IoStatus DeviceLink::GetResponseTime(SettingsImage& image) {
-  FeatureReport a;
-  const IoStatus status = Query(Command::GET_RESPONSE_TIME, {}, a);
-  if (status == IoStatus::kOk) image.response_time = a[2];
-  return status;
+  return QueryByte(Command::GET_RESPONSE_TIME, image.response_time);
 }
 
 IoStatus DeviceLink::SetLighting(const SettingsImage& image, LightingPhase phase) {
@@ -265,10 +346,7 @@ IoStatus DeviceLink::SetGameMode(SettingsImage& image) {
 IoStatus DeviceLink::SetGameModeConstant() { return Send(Command::SET_GAME_MODE, {1}); }
 
 IoStatus DeviceLink::GetGameMode(SettingsImage& image) {
-  FeatureReport a;
-  const IoStatus status = Query(Command::GET_GAME_MODE, {}, a);
-  if (status == IoStatus::kOk) image.game_mode = a[2];
-  return status;
+  return QueryByte(Command::GET_GAME_MODE, image.game_mode);
 }
 
 IoStatus DeviceLink::RestoreDefaults() {
@@ -335,11 +413,11 @@ IoStatus DeviceLink::ReadKeyColours(SettingsImage& image, std::size_t table) {
 // ---- Synchronise -------------------------------------------------------------------
 
 Status DeviceLink::Synchronise(ConfigState& state) {
-  Session session(busy_);
-  if (!session) return Status::Error(kBusyError);
+  Session session(*this);
+  if (!session.status()) return session.status();
   // Without the listener no acknowledgement can come.
   if (!transport_.CommandOpen() || !transport_.ListenerOpen())
-    return Status::Error(kNoKeyboardError);
+    return Status::Failed(kNoKeyboardError);
 
   FoldWinLock(state.image);  // before the comparison: a lock change is a bitmap change
   const ChangeMarks marks = CompareRegions(state.image, state.device_copy);
@@ -349,45 +427,67 @@ Status DeviceLink::Synchronise(ConfigState& state) {
   return status;
 }
 
-Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks) {
-  // One confirmed step: clear the flag, send, wait for the acknowledgement.
-  auto step = [&](auto&& send) -> Status {
-    ack_.Clear();
-    const IoStatus sent = send();
-    if (sent != IoStatus::kOk) return Status::Error(SendError(sent));
-    if (!WaitForAck()) return Status::Error(kNoConfirmationError);
-    return Status::Ok();
-  };
+Status DeviceLink::StepFailure(IoStatus sent) const {
+  return Status::Failed("could not send the settings to the keyboard (" +
+                            NodeReason(transport_.CommandNode(), Reason(sent)) + ")",
+                        {}, sent.errnum());
+}
 
+Status DeviceLink::AckFailure(AckWait wait) const {
+  if (wait != AckWait::kListenerFailed) return Status::Failed(kNoConfirmationError);
+  const int errnum = ack_.ListenerFailure();
+  return Status::Failed("the keyboard was disconnected before it confirmed the new settings (" +
+                            NodeReason(transport_.ListenerNode(), ErrorText(errnum)) + ")",
+                        {}, errnum);
+}
+
+// One confirmed step: clear the flag, send, wait for the acknowledgement.
+Status DeviceLink::ConfirmedStep(const std::function<IoStatus()>& send) {
+  ack_.Clear();
+  const IoStatus sent = send();
+  if (sent != IoStatus::kOk) return StepFailure(sent);
+  const AckWait wait = WaitForAck();
+  return wait == AckWait::kAcknowledged ? Status::Ok() : AckFailure(wait);
+}
+
+// Every marked region but the lighting, each as one confirmed step, in the
+// keyboard's order; stops at the first failure.
+Status DeviceLink::SendRegions(SettingsImage& image, const ChangeMarks& marks) {
+  Status status;
+  const auto run = [&](bool marked, const std::function<IoStatus()>& send) {
+    if (status && marked) status = ConfirmedStep(send);
+  };
+  run(marks.palette, [&] {
+    for (std::size_t i = 0; i < kPaletteColours; ++i) {
+      const IoStatus sent = SetPaletteColour(image, i);
+      if (sent != IoStatus::kOk) return sent;
+    }
+    return IoStatus(IoStatus::kOk);
+  });
+  run(marks.game_mode, [&] { return SetGameMode(image); });
+  run(marks.report_rate, [&] { return SetReportRate(image); });
+  run(marks.response_time, [&] { return SetResponseTime(image); });
+  run(marks.key_matrix, [&] { return WriteKeyMatrix(image); });
+  run(marks.key_bitmap, [&] { return WriteKeyBitmap(image); });
+  for (std::size_t s = 0; s < kMacroSlotCount; ++s)
+    run(marks.macro_slot[s], [&] { return WriteMacro(image, s); });
+  for (std::size_t t = 0; t < kColourTableCount; ++t)
+    run(marks.colour_table[t], [&] { return WriteKeyColours(image, t); });
+  return status;
+}
+
+Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks) {
   if (marks.AnyExceptLighting()) {
-    Status status = step([&] {
+    // The lighting frame opens, the regions follow, the frame closes below.
+    Status status = ConfirmedStep([&] {
       const IoStatus sent = SetLighting(image, LightingPhase::kOpen);
       if (sent == IoStatus::kOk) pacer_.Pause(kAfterOpenPhase);
       return sent;
     });
-    auto run = [&](bool marked, auto&& send) {
-      if (status && marked) status = step(send);
-    };
-    run(marks.palette, [&] {
-      for (std::size_t i = 0; i < kPaletteColours; ++i) {
-        const IoStatus sent = SetPaletteColour(image, i);
-        if (sent != IoStatus::kOk) return sent;
-      }
-      return IoStatus::kOk;
-    });
-    run(marks.game_mode, [&] { return SetGameMode(image); });
-    run(marks.report_rate, [&] { return SetReportRate(image); });
-    run(marks.response_time, [&] { return SetResponseTime(image); });
-    run(marks.key_matrix, [&] { return WriteKeyMatrix(image); });
-    run(marks.key_bitmap, [&] { return WriteKeyBitmap(image); });
-    for (std::size_t s = 0; s < kMacroSlotCount; ++s)
-      run(marks.macro_slot[s], [&] { return WriteMacro(image, s); });
-    for (std::size_t t = 0; t < kColourTableCount; ++t)
-      run(marks.colour_table[t], [&] { return WriteKeyColours(image, t); });
-
+    if (status) status = SendRegions(image, marks);
     if (!status) {
-      // Close the lighting frame the opening phase began, so that a keyboard
-      // that merely failed to confirm is not left dark; nothing is awaited.
+      // Close the frame the opening phase began, so that a keyboard that
+      // merely failed to confirm is not left dark; nothing is awaited.
       if (transport_.CommandOpen()) {
         ack_.Clear();
         SetLighting(image, LightingPhase::kClose);
@@ -398,8 +498,7 @@ Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& mar
 
   ack_.Clear();
   const IoStatus sent = SetLighting(image, LightingPhase::kClose);  // no acknowledgement awaited
-  if (sent != IoStatus::kOk) return Status::Error(SendError(sent));
-  return Status::Ok();
+  return sent == IoStatus::kOk ? Status::Ok() : StepFailure(sent);
 }
 
 // ---- Reading everything --------------------------------------------------------------
@@ -415,7 +514,9 @@ void DeviceLink::ReadSettings(SettingsImage& image, bool yield_after_macro, Read
   if (!log.Note(ReadKeyBitmap(image), "key bitmap")) return;
   for (std::size_t s = 0; s < kMacroSlotCount; ++s) {
     if (!log.Note(ReadMacro(image, s), "macro slot " + std::to_string(s))) return;
-    if (yield_after_macro) pacer_.Yield();
+    if (!yield_after_macro) continue;
+    pacer_.Yield();
+    if (!log.MayGoOn()) return;
   }
   for (std::size_t t = 0; t < kColourTableCount; ++t)
     if (!log.Note(ReadKeyColours(image, t), "colour table " + std::to_string(t))) return;
@@ -428,22 +529,24 @@ void DeviceLink::ReadAllLocked(SettingsImage& image, ReadLog& log) {
 }
 
 Status DeviceLink::ReadAll(SettingsImage& image) {
-  Session session(busy_);
-  if (!session) return Status::Error(kBusyError);
-  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
-  ReadLog log;
+  Session session(*this);
+  if (!session.status()) return session.status();
+  if (!transport_.CommandOpen()) return Status::Failed(kNoKeyboardError);
+  ReadLog log(*this);
   ReadAllLocked(image, log);
   return log.ToStatus();
 }
 
-Status DeviceLink::StartupReadBack(ConfigState& state, FirmwareVersion& version) {
-  Session session(busy_);
-  if (!session) return Status::Error(kBusyError);
-  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
-  ReadLog log;
-  if (log.Note(SetGameModeConstant(), "opening command") &&
+Status DeviceLink::StartupReadBack(ConfigState& state, FirmwareVersion& version,
+                                   const std::atomic<bool>* stop) {
+  Session session(*this);
+  if (!session.status()) return session.status();
+  if (!transport_.CommandOpen()) return Status::Failed(kNoKeyboardError);
+  ReadLog log(*this, stop);
+  if (log.MayGoOn() && log.Note(SetGameModeConstant(), "opening command") &&
       log.Note(GetDeviceInfo(version), "firmware version"))
     ReadSettings(state.image, true, log);
+  if (log.stopped_by_request()) return log.ToStatus();
   // Regions that could not be read still hold what the file gave them, which
   // is what the device copy held before.
   state.TakeDeviceCopy();
@@ -451,13 +554,16 @@ Status DeviceLink::StartupReadBack(ConfigState& state, FirmwareVersion& version)
 }
 
 Status DeviceLink::FactoryResetCommands(SettingsImage& image) {
-  Session session(busy_);
-  if (!session) return Status::Error(kBusyError);
-  if (!transport_.CommandOpen()) return Status::Error(kNoKeyboardError);
+  Session session(*this);
+  if (!session.status()) return session.status();
+  if (!transport_.CommandOpen()) return Status::Failed(kNoKeyboardError);
 
   const IoStatus sent = RestoreDefaults();
-  if (sent != IoStatus::kOk)
-    return Status::Error(std::string("could not reset the keyboard (") + ToString(sent) + ")");
+  if (sent != IoStatus::kOk) {
+    return Status::Failed("could not reset the keyboard (" +
+                              NodeReason(transport_.CommandNode(), Reason(sent)) + ")",
+                          {}, sent.errnum());
+  }
   // The keyboard needs 300 ms after the reset and after each of the two
   // opening commands that follow.
   pacer_.Pause(kFactoryResetPause);
@@ -466,7 +572,7 @@ Status DeviceLink::FactoryResetCommands(SettingsImage& image) {
   SetGameModeConstant();
   pacer_.Pause(kFactoryResetPause);
 
-  ReadLog log;
+  ReadLog log(*this);
   ReadAllLocked(image, log);
   image.key_bitmap.fill(0xFF);
   DeriveWinLock(image);

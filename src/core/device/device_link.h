@@ -10,45 +10,46 @@
 //
 // Threads: one thread at a time uses a DeviceLink (the command handle carries
 // one run at a time). The long operations refuse to start while another one is
-// running on another thread (error kBusyError) instead of interleaving.
+// running (error kBusyError) instead of interleaving.
+//
+// Other programs: every long operation holds the keyboard's lock (see
+// Transport::TryLock) for its whole run, waiting at most kLockBound for
+// another program to let go of it and then failing as busy. A caller that runs
+// several operations as one (read, change, synchronise) holds it across all of
+// them with Reserve() and Release().
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "device/ack_flag.h"
 #include "device/commands.h"
 #include "device/trace.h"
 #include "device/transport.h"
-#include "store/config_state.h"
-#include "store/firmware_version.h"
-#include "store/settings_image.h"
+#include "format/config_state.h"
+#include "format/firmware_version.h"
+#include "format/settings_image.h"
+#include "format/status.h"
 
 namespace vantor {
 
-// The outcome of a long operation. `error` is one sentence for the user, empty
-// when ok.
-struct Status {
-  bool ok = true;
-  std::string error;
-
-  static Status Ok() { return {}; }
-  static Status Error(std::string text) { return {false, std::move(text)}; }
-  explicit operator bool() const { return ok; }
-};
-
 inline constexpr const char* kNoKeyboardError = "no keyboard connected";
-inline constexpr const char* kNoConfirmationError =
-    "the keyboard did not confirm the new settings; press Save again to retry";
-inline constexpr const char* kBusyError =
-    "the keyboard is busy with another transfer; try again in a moment";
+inline constexpr const char* kNoConfirmationError = "the keyboard did not confirm the new settings";
+inline constexpr const char* kBusyError = "the keyboard is busy with another transfer";
+inline constexpr const char* kInUseError = "the keyboard is busy: another program is using it";
+inline constexpr const char* kStoppedError = "stopped before the keyboard was read";
 
 // Each acknowledgement wait polls every 10 ms and gives up after 1000 ms of
 // pauses; each block read waits at most 1000 ms for its report.
 inline constexpr std::chrono::milliseconds kAckPoll{10};
 inline constexpr std::chrono::milliseconds kAckBound{1000};
 inline constexpr std::chrono::milliseconds kBlockReadBound{1000};
+// The keyboard's lock is tried every kLockPoll, for at most kLockBound.
+inline constexpr std::chrono::milliseconds kLockPoll{10};
+inline constexpr std::chrono::milliseconds kLockBound{5000};
 // Fixed pauses of the sequences (beyond each command's own).
 inline constexpr std::chrono::milliseconds kAfterOpenPhase{10};       // synchronise
 inline constexpr std::chrono::milliseconds kAfterReadAllHello{10};    // read all
@@ -68,6 +69,15 @@ class DeviceLink {
 
   // True when the command handle is open.
   bool Connected() const { return transport_.CommandOpen(); }
+
+  // Holds the keyboard's lock until the matching Release(), so that the long
+  // operations in between run as one: no other program's transfers come
+  // between them. Waits up to kLockBound while another program holds it, then
+  // fails as busy (kInUseError); kNoKeyboardError without a command handle.
+  // Calls nest on the thread that holds the reservation; another thread's
+  // long operations are refused meanwhile.
+  Status Reserve();
+  void Release();
 
   // ---- Long operations ------------------------------------------------------
   // All refuse with kNoKeyboardError (changing nothing) when the command handle
@@ -92,7 +102,11 @@ class DeviceLink {
   // firmware version, and a yield after every macro slot), then takes both
   // device copies (state.TakeDeviceCopy()). The caller then sends the refresh.
   // `version` keeps its old value when the keyboard does not answer.
-  Status StartupReadBack(ConfigState& state, FirmwareVersion& version);
+  // `stop`, when given, is looked at before every command and every run: once
+  // it is set the read-back ends there with a status of kind kStopped and
+  // leaves the device copies as they were (the image keeps what was read).
+  Status StartupReadBack(ConfigState& state, FirmwareVersion& version,
+                         const std::atomic<bool>* stop = nullptr);
 
   // The keyboard's part of the factory reset: RESTORE_DEFAULTS and its pauses,
   // read all, key_bitmap := all 0xFF and READ_KEY_BITMAP again. The caller then
@@ -147,13 +161,20 @@ class DeviceLink {
   IoStatus WriteRun(BlockCommand command, Byte index, std::span<const Byte> data);
   IoStatus ReadRun(BlockCommand command, Byte index, std::span<Byte> out);
 
-  // Clears the flag before a step / waits for it after: poll every kAckPoll on
-  // the pacer, give up after kAckBound of pauses. True when it came.
-  bool WaitForAck();
-
  private:
   class Session;
   class ReadLog;
+
+  // Polls the acknowledge flag every kAckPoll on the pacer, for at most
+  // kAckBound of pauses; ends early when the listener's handle fails.
+  enum class AckWait { kAcknowledged, kTimedOut, kListenerFailed };
+  AckWait WaitForAck();
+  // The outcome of a failed step of a synchronisation, for the user.
+  Status StepFailure(IoStatus sent) const;
+  Status AckFailure(AckWait wait) const;
+  // "/dev/hidraw3: <reason>", or the reason alone when the node has no name.
+  std::string NodeReason(const std::string& node, const std::string& reason) const;
+  Status TakeLock();
 
   void Trace(TraceKind kind, IoStatus status, std::span<const Byte> bytes);
   IoStatus SetFeature(const FeatureReport& report);
@@ -163,15 +184,20 @@ class DeviceLink {
   void DropLateReports();
   IoStatus WriteRegion(BlockCommand command, const SettingsImage& image, std::size_t index);
   IoStatus ReadRegion(BlockCommand command, SettingsImage& image, std::size_t index);
+  IoStatus QueryByte(Command command, Byte& field);
   void ReadAllLocked(SettingsImage& image, ReadLog& log);
   void ReadSettings(SettingsImage& image, bool yield_after_macro, ReadLog& log);
   Status SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks);
+  Status SendRegions(SettingsImage& image, const ChangeMarks& marks);
+  Status ConfirmedStep(const std::function<IoStatus()>& send);
 
   Transport& transport_;
   Pacer& pacer_;
   AckFlag ack_;
   TraceFn trace_;
-  std::atomic<bool> busy_{false};
+  std::atomic<bool> running_{false};          // a long operation runs
+  std::atomic<std::thread::id> holder_{};     // the thread holding a reservation, if any
+  int reservations_ = 0;                      // its nesting (touched by that thread only)
   bool late_reports_possible_ = false;  // a read run stopped before its last report
 };
 

@@ -1,5 +1,7 @@
 #include "device/listener.h"
 
+#include <cerrno>
+
 namespace vantor {
 
 ListenerEvent Classify(const ListenerReport& report) {
@@ -43,18 +45,25 @@ void Listener::Loop() {
       trace_(TraceRecord{TraceKind::kInput, status,
                          status == IoStatus::kOk ? std::span<const Byte>(report)
                                                  : std::span<const Byte>()});
-    switch (status) {
+    switch (status.kind()) {
       case IoStatus::kOk:
+        ack_.ClearListenerFailure();
         reports_read_.fetch_add(1);
         Dispatch(report, ack_, on_key_);
         break;
       case IoStatus::kTimeout:
+        ack_.ClearListenerFailure();
         break;  // look at the stop flag, then wait again
       case IoStatus::kShort:
         break;  // not a report of ours
       case IoStatus::kFailed:
       case IoStatus::kNotOpen:
-        // A read that fails at once is tried again after one bound.
+        // No acknowledgement can come while the handle fails: a waiting
+        // synchronisation hears of it at once. A read that fails at once is
+        // tried again after one bound.
+        ack_.SetListenerFailure(status.errnum() != 0                 ? status.errnum()
+                                : status == IoStatus::kNotOpen ? ENODEV
+                                                               : EIO);
         failed_reads_.fetch_add(1);
         if (!stop_.load()) pacer_.Pause(kListenerBound);
         break;

@@ -17,18 +17,6 @@ const char* KindName(TraceKind kind) {
   return "?";
 }
 
-std::string HexBytes(std::span<const Byte> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 3);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ' ';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0x0F];
-  }
-  return out;
-}
-
 std::string FormatTraceLine(double seconds, TraceKind kind, std::span<const Byte> bytes) {
   char head[64];
   std::snprintf(head, sizeof head, "%.6f %s %s", seconds, HandleName(kind), KindName(kind));

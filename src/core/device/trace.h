@@ -2,7 +2,8 @@
 // listener handle, as the host saw it, and the one line format that
 // `--trace` files use:
 //   <seconds since start, 6 decimals> <cmd|lis> <SET_FEATURE|GET_FEATURE|WRITE|READ|INPUT> <bytes>
-// with the bytes as two-digit upper-case hex separated by single spaces.
+// with the bytes as two-digit upper-case hex separated by single spaces
+// (HexBytes).
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "device/transport.h"
+#include "format/text.h"
 
 namespace vantor {
 
@@ -33,8 +35,6 @@ using TraceFn = std::function<void(const TraceRecord&)>;
 
 const char* HandleName(TraceKind kind);  // "cmd" or "lis"
 const char* KindName(TraceKind kind);    // "SET_FEATURE", ...
-// "<bytes as upper-case hex, single spaces>"
-std::string HexBytes(std::span<const Byte> bytes);
 // One trace line without the newline.
 std::string FormatTraceLine(double seconds, TraceKind kind, std::span<const Byte> bytes);
 

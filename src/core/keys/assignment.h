@@ -12,14 +12,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
-#include "keys/key_table.h"
-#include "macros/macro_model.h"
-#include "store/atomic_file.h"
-#include "store/config_state.h"
-#include "store/files.h"
-#include "store/settings_image.h"
+#include "format/config_state.h"
+#include "format/key_table.h"
+#include "format/macro_record.h"
+#include "format/settings_image.h"
+#include "format/status.h"
 
 namespace vantor {
 
@@ -27,6 +27,10 @@ inline constexpr Byte kNoCurrentKey = 0xFF;       // no key is being edited
 inline constexpr int kRestoreDefaultCount = 255;  // count asking for the key's factory state
 inline constexpr int kNoMacro = -1;
 inline constexpr std::size_t kMaxPathLength = kPathUnits - 1;  // what a key record can hold
+
+// Writes keymap.bin (the settings image followed by the key table). The store
+// provides one: KeymapSaver(data_dir).
+using KeymapWriter = std::function<Status(const SettingsImage&, const KeyTable&)>;
 
 // Filled by the main window (current key) and the key map panel (the rest),
 // read by the commit.
@@ -55,16 +59,16 @@ enum class CommitOutcome {
 
 struct CommitResult {
   CommitOutcome outcome = CommitOutcome::kCommitted;
-  WriteResult saved;  // the keymap.bin write (success when nothing needed writing)
+  Status saved;  // the keymap.bin write (ok when nothing needed writing)
 };
 
 // Owns the pending assignment and the changed-key marks; edits the settings
 // image and key table of `state`. `saved_macros` (the macro table as last
-// saved) feeds the macro slots when a key is given a macro. All three must
-// outlive this object.
+// saved) feeds the macro slots when a key is given a macro; both must outlive
+// this object. `write_keymap` writes keymap.bin.
 class KeyAssignment {
  public:
-  KeyAssignment(ConfigState& state, const MacroTable& saved_macros, const DataDir& data_dir);
+  KeyAssignment(ConfigState& state, const MacroTable& saved_macros, KeymapWriter write_keymap);
 
   PendingAssignment pending;
   ChangedKeyMarks keyChanged{};
@@ -96,14 +100,22 @@ class KeyAssignment {
   void ResetKeyTable();
 
   // keymap.bin := settings image + key table.
-  WriteResult WriteKeymap() const;
+  Status WriteKeymap() const;
 
  private:
   bool HasCurrentKey() const { return pending.current_key < kKeyCount; }
+  // One step of CommitAssignment per kind: each fills the key's record, its
+  // matrix entry and its mark (cleared before) from the pending assignment.
+  void CommitSingleKey(int key, KeyRecord& record, Byte& mark);
+  void CommitCombination(int key, KeyRecord& record, Byte& mark);
+  void CommitMacro(int key, KeyRecord& record, Byte& mark);
+  void CommitBasicFunction(int key, KeyRecord& record, Byte& mark);
+  void CommitProgramAction(int key, KeyRecord& record, Byte& mark);
+  void CommitFactoryEntry(int key, KeyRecord& record);
 
   ConfigState& state_;
   const MacroTable& saved_macros_;
-  const DataDir& data_dir_;
+  KeymapWriter write_keymap_;
 };
 
 }  // namespace vantor

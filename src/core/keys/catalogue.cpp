@@ -231,29 +231,29 @@ constexpr DefaultException kDefaultExceptions[] = {
 // ---------------------------------------------------------------------------
 // Basic functions in the order of the key map panel's tree.
 constexpr std::array<BasicFunction, kBasicFunctionCount> kFunctions = {{
-    {u"", u"Search", {0, 0xE3, 0x09, 0}},                 // left Windows + F
-    {u"", u"Run", {0, 0xE3, 0x15, 0}},                    // left Windows + R
-    {u"Media", u"Media Player", {3, 0, 0x83, 0x01}},      // consumer 0x0183
-    {u"Media", u"Prev", {3, 0, 0xB6, 0}},                 // consumer 0x00B6
-    {u"Media", u"Next", {3, 0, 0xB5, 0}},                 // consumer 0x00B5
-    {u"Media", u"Play/Pause", {3, 0, 0xCD, 0}},           // consumer 0x00CD
-    {u"Media", u"Stop", {3, 0, 0xB7, 0}},                 // consumer 0x00B7
-    {u"Media", u"Vol+", {3, 0, 0xE9, 0}},                 // consumer 0x00E9
-    {u"Media", u"Vol-", {3, 0, 0xEA, 0}},                 // consumer 0x00EA
-    {u"Media", u"Mute", {3, 0, 0xE2, 0}},                 // consumer 0x00E2
-    {u"Shortcut", u"New", {0, 0xE0, 0x11, 0}},            // left Ctrl + N
-    {u"Shortcut", u"Cut", {0, 0xE0, 0x1B, 0}},            // left Ctrl + X
-    {u"Shortcut", u"Copy", {0, 0xE0, 0x06, 0}},           // left Ctrl + C
-    {u"Shortcut", u"Paste", {0, 0xE0, 0x19, 0}},          // left Ctrl + V
-    {u"Shortcut", u"Save", {0, 0xE0, 0x16, 0}},           // left Ctrl + S
-    {u"Shortcut", u"Print", {0, 0xE0, 0x13, 0}},          // left Ctrl + P
-    {u"Shortcut", u"Select All", {0, 0xE0, 0x04, 0}},     // left Ctrl + A
-    {u"Windows", u"Max", {0, 0xE2, 0x2C, 0x1B}},          // left Alt + Space + X
-    {u"Windows", u"Min", {0, 0xE2, 0x2C, 0x11}},          // left Alt + Space + N
-    {u"Windows", u"Computer", {3, 0, 0x94, 0x01}},        // consumer 0x0194
-    {u"Windows", u"Task Management", {0, 0xE0, 0xE2, 0x4C}},  // left Ctrl + left Alt + Delete
-    {u"Windows", u"Homepage", {3, 0, 0x23, 0x02}},        // consumer 0x0223
-    {u"Windows", u"Close", {0, 0xE2, 0x3D, 0}},           // left Alt + F4
+    {u"", u"Search", KeyAction::Keys(0xE3, 0x09, 0)},                 // left Windows + F
+    {u"", u"Run", KeyAction::Keys(0xE3, 0x15, 0)},                    // left Windows + R
+    {u"Media", u"Media Player", KeyAction::Consumer(0x0183)},
+    {u"Media", u"Prev", KeyAction::Consumer(0x00B6)},
+    {u"Media", u"Next", KeyAction::Consumer(0x00B5)},
+    {u"Media", u"Play/Pause", KeyAction::Consumer(0x00CD)},
+    {u"Media", u"Stop", KeyAction::Consumer(0x00B7)},
+    {u"Media", u"Vol+", KeyAction::Consumer(0x00E9)},
+    {u"Media", u"Vol-", KeyAction::Consumer(0x00EA)},
+    {u"Media", u"Mute", KeyAction::Consumer(0x00E2)},
+    {u"Shortcut", u"New", KeyAction::Keys(0xE0, 0x11, 0)},            // left Ctrl + N
+    {u"Shortcut", u"Cut", KeyAction::Keys(0xE0, 0x1B, 0)},            // left Ctrl + X
+    {u"Shortcut", u"Copy", KeyAction::Keys(0xE0, 0x06, 0)},           // left Ctrl + C
+    {u"Shortcut", u"Paste", KeyAction::Keys(0xE0, 0x19, 0)},          // left Ctrl + V
+    {u"Shortcut", u"Save", KeyAction::Keys(0xE0, 0x16, 0)},           // left Ctrl + S
+    {u"Shortcut", u"Print", KeyAction::Keys(0xE0, 0x13, 0)},          // left Ctrl + P
+    {u"Shortcut", u"Select All", KeyAction::Keys(0xE0, 0x04, 0)},     // left Ctrl + A
+    {u"Windows", u"Max", KeyAction::Keys(0xE2, 0x2C, 0x1B)},          // left Alt + Space + X
+    {u"Windows", u"Min", KeyAction::Keys(0xE2, 0x2C, 0x11)},          // left Alt + Space + N
+    {u"Windows", u"Computer", KeyAction::Consumer(0x0194)},
+    {u"Windows", u"Task Management", KeyAction::Keys(0xE0, 0xE2, 0x4C)},  // left Ctrl + left Alt + Delete
+    {u"Windows", u"Homepage", KeyAction::Consumer(0x0223)},
+    {u"Windows", u"Close", KeyAction::Keys(0xE2, 0x3D, 0)},           // left Alt + F4
 }};
 
 constexpr std::array<std::u16string_view, 3> kFunctionGroups = {u"Media", u"Shortcut", u"Windows"};
@@ -284,7 +284,7 @@ const std::array<KeyAction, kMatrixPositions>& DefaultMatrix() {
   static const std::array<KeyAction, kMatrixPositions> matrix = [] {
     std::array<KeyAction, kMatrixPositions> m{};
     for (const KeyLayoutRow& k : kKeyLayout) {
-      m[k.column * kMatrixRows + k.row] = KeyAction{kActionKeys, 0, UsageOf(k.vk), 0};
+      m[k.column * kMatrixRows + k.row] = KeyAction::Keys(0, UsageOf(k.vk), 0);
     }
     for (const DefaultException& e : kDefaultExceptions) {
       m[e.column * kMatrixRows + e.row] = e.entry;
@@ -298,26 +298,6 @@ const std::array<KeyAction, kMatrixPositions>& DefaultMatrix() {
 std::size_t CellIndex(const KeyLayoutRow& k) {
   return (static_cast<std::size_t>(k.row) * kMatrixColumns + k.column) * 4;
 }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
@@ -358,74 +338,9 @@ const std::u16string& NameOf(int vk) {
   return Names()[vk].name;
 }
 
-std::string ToUtf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        c = kReplacement;
-      }
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      c = kReplacement;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-std::u16string FromUtf8(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, c = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, c = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, c = lead & 0x07, min = 0x10000;
-    } else {
-      out.push_back(static_cast<char16_t>(kReplacement));  // stray continuation or bad lead
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int n = 0; n < extra; ++n, ++j) {
-      if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    }
-    // Truncated, overlong, surrogate or beyond U+10FFFF: one replacement for
-    // the bytes read so far.
-    if (!ok || c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i = j;
-  }
-  return out;
-}
-
 std::optional<KeyAction> ConsumerEntryForUsage(Byte usage) {
   for (const ConsumerUsage& u : kConsumerUsages) {
-    if (u.usage == usage) return KeyAction{kActionConsumer, 0, usage, u.high};
+    if (u.usage == usage) return KeyAction::Consumer(static_cast<std::uint16_t>(u.high << 8 | usage));
   }
   return std::nullopt;
 }
@@ -446,6 +361,17 @@ int EnableBit(int key) {
 }
 
 Byte DefaultVirtualKey(int key) { return ValidKey(key) ? kKeyLayout[key].vk : Byte{0}; }
+
+const std::array<Byte, kKeyCount>& DefaultKeyCodes() {
+  static const std::array<Byte, kKeyCount> codes = [] {
+    std::array<Byte, kKeyCount> c{};
+    for (std::size_t key = 0; key < kKeyCount; ++key) c[key] = kKeyLayout[key].vk;
+    return c;
+  }();
+  return codes;
+}
+
+void RestoreDefaultKeyCodes(KeyTable& key_table) { SetKeyCodes(key_table, DefaultKeyCodes()); }
 
 KeyRect Rectangle(int key) { return ValidKey(key) ? kKeyLayout[key].rect : KeyRect{}; }
 

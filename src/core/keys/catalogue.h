@@ -13,33 +13,16 @@
 #include <string>
 #include <string_view>
 
-#include "keys/key_table.h"
-#include "store/settings_image.h"
+#include "format/key_action.h"
+#include "format/key_table.h"
+#include "format/settings_image.h"
+#include "format/text.h"
 
 namespace vantor {
 
-// ---------------------------------------------------------------------------
-// Key action entry: the 4 bytes that tell the keyboard what one key does. The
-// settings image's key_matrix holds one per matrix position.
-//   type 0  keyboard keys pressed together {0, first or 0, key, third or 0}
-//   type 2  the Fn key's default (key 100 only; never written by the program)
-//   type 3  consumer control {3, 0, usage low byte, usage high byte}
-//   type 4  macro stored in the keyboard {4, 1, macro index, 0}
-//   type 10 program-side action {10, 0, default virtual key, 0}: the keyboard
-//           reports the virtual key and the program performs the action
-struct KeyAction {
-  Byte type = 0;
-  Byte b1 = 0;
-  Byte b2 = 0;
-  Byte b3 = 0;
-  bool operator==(const KeyAction&) const = default;
-};
-
-inline constexpr Byte kActionKeys = 0;
-inline constexpr Byte kActionFn = 2;
-inline constexpr Byte kActionConsumer = 3;
-inline constexpr Byte kActionMacro = 4;
-inline constexpr Byte kActionProgram = 10;
+// Key action entries (format/key_action.h): type 0 keyboard keys, 2 the Fn
+// key's default (key 100 only; never written by the program), 3 consumer
+// control, 4 macro, 10 program-side action.
 
 // ---------------------------------------------------------------------------
 // Key name table: for every virtual key its usage code and display name. Most
@@ -60,11 +43,6 @@ KeyNameTable BuildKeyNameTable();
 // outside that range UsageOf gives 0 and NameOf the empty name.
 Byte UsageOf(int vk);
 const std::u16string& NameOf(int vk);
-
-// Names are UTF-16 throughout; these convert for printing (command line, logs,
-// tests). Malformed input turns into U+FFFD, never into a failure.
-std::string ToUtf8(std::u16string_view s);
-std::u16string FromUtf8(std::string_view s);
 
 // The four usages that are low bytes of consumer-page usages: a key given one
 // of them as a single key must be sent as a consumer control. 131 -> {3, 0,
@@ -113,6 +91,11 @@ std::size_t MatrixOffset(int key);
 // means enabled.
 int EnableBit(int key);
 Byte DefaultVirtualKey(int key);
+// The default virtual keys of keys 0..112, in key order.
+const std::array<Byte, kKeyCount>& DefaultKeyCodes();
+// Byte 0 of records 0..112 := the key's default virtual key, so that the key
+// records carry their virtual keys whatever a file held.
+void RestoreDefaultKeyCodes(KeyTable& key_table);
 KeyRect Rectangle(int key);
 // Column-major position column * 6 + row, the index of the default key matrix.
 int PositionOf(int key);

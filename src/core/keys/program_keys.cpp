@@ -2,15 +2,6 @@
 
 namespace vantor {
 
-namespace {
-
-bool IsProgramKind(Byte kind) {
-  return kind >= static_cast<Byte>(AssignKind::kPlaySound) &&
-         kind <= static_cast<Byte>(AssignKind::kOpenFolder);
-}
-
-}  // namespace
-
 SplitPath SplitAtLastSlash(const std::u16string& path) {
   const std::size_t slash = path.rfind(u'/');
   if (slash == std::u16string::npos) return {path, {}};
@@ -19,12 +10,12 @@ SplitPath SplitAtLastSlash(const std::u16string& path) {
 
 ProgramKeyOutcome RunProgramKeyAction(const KeyTable& table, Byte code, Launcher& launcher) {
   for (const KeyRecord& record : table.records) {
-    if (!IsProgramKind(record.kind) || record.vk != code) continue;
+    if (!IsProgramKind(static_cast<AssignKind>(record.kind)) || record.vk != code) continue;
     const SplitPath split = SplitAtLastSlash(record.Path());
     // An empty path, a path without a folder or one that ends in '/' names no
     // file: opening "nothing" in a folder would fail anyway, so skip the call.
     if (split.file.empty()) return ProgramKeyOutcome::kNoTarget;
-    return launcher.Open(split.file, split.directory).started ? ProgramKeyOutcome::kStarted
+    return launcher.Open(split.file, split.directory).ok ? ProgramKeyOutcome::kStarted
                                                               : ProgramKeyOutcome::kLaunchFailed;
   }
   return ProgramKeyOutcome::kNoRecord;

@@ -6,29 +6,20 @@
 
 #include <string>
 
-#include "keys/key_table.h"
-#include "store/settings_image.h"
+#include "format/key_table.h"
+#include "format/status.h"
 
 namespace vantor {
-
-// What became of one launch request.
-struct LaunchResult {
-  bool started = false;
-  std::string reason;  // why nothing was started; empty when started
-
-  static LaunchResult Started() { return {true, {}}; }
-  static LaunchResult Failed(std::string why) { return {false, std::move(why)}; }
-};
 
 // Opens what the user chose for a program key: a document or a folder with the
 // desktop's handler for it, a program by starting it. `directory` is the folder
 // that holds `file` (empty: the root folder) and, for a program, the folder it
 // starts in; the target is directory + '/' + file. Returns at once, without
-// waiting for what was started.
+// waiting for what was started: ok when it was started, else why not.
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  virtual LaunchResult Open(const std::u16string& file, const std::u16string& directory) = 0;
+  virtual Status Open(const std::u16string& file, const std::u16string& directory) = 0;
 };
 
 enum class ProgramKeyOutcome {

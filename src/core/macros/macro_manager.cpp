@@ -129,9 +129,7 @@ void MacroManager::Open(const MacroTable& saved) {
 }
 
 const MacroTable& MacroManager::Ok() {
-  RemoveHook();
-  recording_ = false;
-  insert_mode_ = false;
+  StopRecording();
   if (MacroRecord* record = SelectedRecord(); record && loop_enabled_) {
     record->SetLoopCount(ParseLoopCount(loop_text_));
   }
@@ -139,11 +137,7 @@ const MacroTable& MacroManager::Ok() {
   return working_;
 }
 
-void MacroManager::Cancel() {
-  RemoveHook();
-  recording_ = false;
-  insert_mode_ = false;
-}
+void MacroManager::Cancel() { StopRecording(); }
 
 // ---------------------------------------------------------------------------
 // Names list
@@ -181,9 +175,7 @@ void MacroManager::NewMacro() {
   areas_ = WorkAreas{};
   write_position_ = 0;
   SetLoopField(u"1");
-  RemoveHook();
-  recording_ = false;
-  insert_mode_ = false;
+  StopRecording();
   record_delay_ = false;
   loop_enabled_ = false;
 }
@@ -205,9 +197,7 @@ MacroOutcome MacroManager::DeleteMacro(bool confirmed) {
   areas_ = WorkAreas{};
   write_position_ = 0;
   if (!names_.empty()) SelectMacro(static_cast<int>(std::min(p, names_.size() - 1)));
-  RemoveHook();
-  recording_ = false;
-  insert_mode_ = false;
+  StopRecording();
   return std::nullopt;
 }
 

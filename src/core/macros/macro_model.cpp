@@ -1,12 +1,9 @@
 #include "macros/macro_model.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
 
+#include "format/text.h"
 #include "keys/catalogue.h"
-#include "store/utf16le.h"
 
 namespace vantor {
 
@@ -62,84 +59,14 @@ void ShiftTowardStart(WorkAreas& areas, std::size_t from, std::size_t end, std::
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Records
-
-std::u16string MacroRecord::Name() const {
-  return ReadUtf16Le(std::span<const Byte>(name).first(2 * kMacroNameMaxLength));
-}
-
-void MacroRecord::SetName(std::u16string_view text) {
-  text = text.substr(0, std::min(text.find(u'\0'), kMacroNameMaxLength));
-  name.fill(0);
-  WriteUtf16Le(name, text);
-}
-
-std::uint16_t MacroRecord::LoopCount() const {
-  return static_cast<std::uint16_t>(loop_count[0] | (loop_count[1] << 8));
-}
-
-void MacroRecord::SetLoopCount(std::uint16_t count) {
-  loop_count = {static_cast<Byte>(count & 0xFF), static_cast<Byte>(count >> 8)};
-}
-
-MacroSlot MakeMacroSlot(const MacroRecord& record) {
-  MacroSlot slot;
-  // The keyboard reads the loop count big-endian.
-  slot.loop_high = record.loop_count[1];
-  slot.loop_low = record.loop_count[0];
-  slot.steps = record.device_steps;
-  return slot;
-}
-
-void CopyMacrosToSlots(const MacroTable& saved, SettingsImage& image) {
-  for (std::size_t i = 0; i < kMaxMacros && !saved[i].IsFree(); ++i) {
-    const MacroSlot slot = MakeMacroSlot(saved[i]);
-    std::memcpy(image.macro_slots[i].data(), &slot, sizeof slot);
-  }
-}
-
-std::vector<std::u16string> MacroNames(const MacroTable& table) {
-  std::vector<std::u16string> names;
-  for (std::size_t i = 0; i < kMaxMacros && !table[i].IsFree(); ++i) {
-    names.push_back(table[i].Name());
-  }
-  return names;
-}
+// Names
 
 std::u16string MakeMacroName(std::span<const std::u16string> names) {
   // One of the first names.size() + 1 candidates is always free.
   for (std::size_t n = 1;; ++n) {
-    char text[32];
-    std::snprintf(text, sizeof text, n < 10 ? "Macro_00%zu" : "Macro_0%zu", n);
-    std::u16string candidate = FromUtf8(text);
+    std::u16string candidate = FromUtf8((n < 10 ? "Macro_00" : "Macro_0") + std::to_string(n));
     if (std::find(names.begin(), names.end(), candidate) == names.end()) return candidate;
   }
-}
-
-// ---------------------------------------------------------------------------
-// MacroDefine.bin
-
-MacroFileLoadResult LoadMacroDefine(const DataDir& dir, MacroTable& table) {
-  table = MacroTable{};
-  MacroFileLoadResult result;
-  const std::filesystem::path path = dir.MacroDefine();
-  if (ReadFileInto(path, table.bytes(), &result.bytes_read)) return result;
-
-  table = MacroTable{};
-  std::error_code ec;
-  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-    result.source = MacroFileSource::kUnreadable;
-    result.error = "cannot read " + path.string();
-    return result;
-  }
-  const WriteResult written = SaveMacroDefine(dir, table);
-  result.source = written.ok ? MacroFileSource::kCreated : MacroFileSource::kCreateFailed;
-  result.error = written.error;
-  return result;
-}
-
-WriteResult SaveMacroDefine(const DataDir& dir, const MacroTable& table) {
-  return WriteFileAtomically(dir.MacroDefine(), {table.bytes()}, dir.Writer());
 }
 
 // ---------------------------------------------------------------------------

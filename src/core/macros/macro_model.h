@@ -1,7 +1,7 @@
-// Macros as the keyboard stores them and as the step list shows them: the
-// 894-byte macro record, the 190-record table kept in MacroDefine.bin, the
-// 192-byte slot of the settings image, the step encoding shared with the
-// keyboard, and the one walk over a step area that turns steps into list lines.
+// The macro model: the step encoding shared with the keyboard, and the one walk
+// over a step area that turns steps into list lines, with the changes the
+// editors make to the step areas. The records and tables themselves are in
+// format/macro_record.h.
 //
 // A record read from a file may hold any bytes. Every reader of a step area goes
 // through StepWalk, which never reads outside the 190 bytes, always ends, and
@@ -17,21 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "store/atomic_file.h"
-#include "store/files.h"
-#include "store/settings_image.h"
+#include "format/macro_record.h"
 
 namespace vantor {
-
-inline constexpr std::size_t kMacroRecordSize = 894;
-inline constexpr std::size_t kMacroRecordCount = 190;  // records in the file and in each table
-inline constexpr std::size_t kMacroTableSize = kMacroRecordSize * kMacroRecordCount;  // 169860
-inline constexpr std::size_t kMaxMacros = 32;  // one per slot of the settings image
-inline constexpr std::size_t kStepAreaSize = 190;
-inline constexpr std::size_t kMacroNameUnits = 255;  // UTF-16 units including the terminator
-inline constexpr std::size_t kMacroNameMaxLength = kMacroNameUnits - 1;
-
-static_assert(kMaxMacros == kMacroSlotCount);
 
 // Delays are milliseconds. Delay 1 is stored for a step that carries no delay.
 inline constexpr int kNoDelay = 1;
@@ -54,118 +42,9 @@ inline constexpr Byte kMouseLeft = 0xF0;
 inline constexpr Byte kMouseRight = 0xF1;
 inline constexpr Byte kMouseMiddle = 0xF2;
 
-using StepArea = std::array<Byte, kStepAreaSize>;
-
-// One macro, the same bytes in memory and in MacroDefine.bin (little-endian).
-struct MacroRecord {
-  std::array<Byte, 2 * kMacroNameUnits> name;  // UTF-16LE, zero-terminated, zero-filled after
-  std::array<Byte, 2> loop_count;              // little-endian
-  Byte delay_flag;                             // 1 when "Record Delay" was on at the last save
-  StepArea device_steps;                       // codes are usage codes (what the keyboard plays)
-  StepArea display_steps;                      // codes are catalogue indexes (virtual keys)
-  Byte pad;
-
-  // The name up to its terminator; at most 254 units even when the stored
-  // bytes hold no terminator.
-  std::u16string Name() const;
-  // Stores text up to its first zero unit, cut to 254 units, then the
-  // terminator and zeros to the end of the field.
-  void SetName(std::u16string_view text);
-  // An empty name marks a free record (and the end of the macro list).
-  bool IsFree() const { return name[0] == 0 && name[1] == 0; }
-
-  std::uint16_t LoopCount() const;
-  void SetLoopCount(std::uint16_t count);
-
-  std::span<Byte, kMacroRecordSize> bytes() {
-    return std::span<Byte, kMacroRecordSize>(reinterpret_cast<Byte*>(this), kMacroRecordSize);
-  }
-  std::span<const Byte, kMacroRecordSize> bytes() const {
-    return std::span<const Byte, kMacroRecordSize>(reinterpret_cast<const Byte*>(this),
-                                                   kMacroRecordSize);
-  }
-  bool operator==(const MacroRecord&) const = default;
-};
-
-static_assert(sizeof(MacroRecord) == kMacroRecordSize);
-static_assert(alignof(MacroRecord) == 1);
-static_assert(offsetof(MacroRecord, loop_count) == 510);
-static_assert(offsetof(MacroRecord, delay_flag) == 512);
-static_assert(offsetof(MacroRecord, device_steps) == 513);
-static_assert(offsetof(MacroRecord, display_steps) == 703);
-static_assert(offsetof(MacroRecord, pad) == 893);
-
-// The saved or the working macro table: the exact image of MacroDefine.bin.
-// Records 0..n-1 (n <= 32) are the macros in list order; the rest are zero.
-struct MacroTable {
-  std::array<MacroRecord, kMacroRecordCount> records;
-
-  MacroRecord& operator[](std::size_t i) { return records[i]; }
-  const MacroRecord& operator[](std::size_t i) const { return records[i]; }
-
-  std::span<Byte, kMacroTableSize> bytes() {
-    return std::span<Byte, kMacroTableSize>(reinterpret_cast<Byte*>(this), kMacroTableSize);
-  }
-  std::span<const Byte, kMacroTableSize> bytes() const {
-    return std::span<const Byte, kMacroTableSize>(reinterpret_cast<const Byte*>(this),
-                                                  kMacroTableSize);
-  }
-  bool operator==(const MacroTable&) const = default;
-};
-
-static_assert(sizeof(MacroTable) == kMacroTableSize);
-static_assert(kMacroTableSize == 169860);
-
-// What the keyboard keeps of a macro, at settings image offset 1304 + 192 * i.
-// The loop count is big-endian here, unlike in the record.
-struct MacroSlot {
-  Byte loop_high;
-  Byte loop_low;
-  StepArea steps;  // the record's device step area, byte for byte
-};
-
-static_assert(sizeof(MacroSlot) == kMacroSlotSize);
-static_assert(offsetof(MacroSlot, steps) == 2);
-
-// The slot of one record.
-MacroSlot MakeMacroSlot(const MacroRecord& record);
-
-// For i = 0, 1, ... while saved record i has a name, at most 32 times: slot i
-// of the image := the record's slot. Later slots keep what they held.
-void CopyMacrosToSlots(const MacroTable& saved, SettingsImage& image);
-
-// The macro list other editors show: names of records 0, 1, ... up to the first
-// free record, at most 32. A macro is referred to by its position here.
-std::vector<std::u16string> MacroNames(const MacroTable& table);
-
 // "Macro_001" ... "Macro_009", "Macro_010", ...: the first that no entry of
 // `names` already has.
 std::u16string MakeMacroName(std::span<const std::u16string> names);
-
-// ---------------------------------------------------------------------------
-// MacroDefine.bin
-
-enum class MacroFileSource {
-  kLoaded,        // the file was read (a short file fills as far as it reaches)
-  kCreated,       // it was missing and has been created with the zeroed table
-  kCreateFailed,  // it was missing and could not be created; `error` says why
-  kUnreadable,    // it exists but cannot be read; the file is left alone
-};
-
-struct MacroFileLoadResult {
-  MacroFileSource source = MacroFileSource::kLoaded;
-  std::size_t bytes_read = 0;
-  std::string error;
-};
-
-// Zeroes `table`, then reads up to 169860 bytes of MacroDefine.bin into it (a
-// longer file is read only that far). A missing file is created with the zeroed
-// table; an existing file that cannot be read is never replaced (the program
-// then starts without macros). Callers may ignore the result.
-MacroFileLoadResult LoadMacroDefine(const DataDir& dir, MacroTable& table);
-
-// MacroDefine.bin := `table` (169860 bytes), atomically.
-WriteResult SaveMacroDefine(const DataDir& dir, const MacroTable& table);
 
 // ---------------------------------------------------------------------------
 // Steps and lines
@@ -234,8 +113,9 @@ struct StepLine {
   bool operator==(const StepLine&) const = default;
 };
 
-// Lines of the step list: for each step its delay line ("%d ms") when it shows
-// one, then its key line ("%s dn" / "%s up" with the catalogue name).
+// Lines of the step list: for each step its delay line ("500 ms") when it
+// shows one, then its key line: the catalogue name followed by "dn" or "up"
+// ("A  dn").
 std::vector<StepLine> StepLines(const StepWalk& walk);
 std::vector<StepLine> StepLines(const WorkAreas& areas);
 std::u16string DelayLineText(int delay);

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <memory>
-#include <system_error>
 
-#include "keys/catalogue.h"
+#include "store/paths.h"
 
 namespace vantor {
 namespace fs = std::filesystem;
@@ -14,65 +13,60 @@ namespace {
 constexpr std::size_t kVerMajorAt = 5;  // VER.bin: character 5 is the major digit
 constexpr std::size_t kVerMinorAt = 7;  // and character 7 the minor digit
 
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
 }  // namespace
 
-void RestoreDefaultKeyCodes(KeyTable& key_table) {
-  for (std::size_t key = 0; key < kKeyCount; ++key) {
-    key_table.records[key].vk = DefaultVirtualKey(static_cast<int>(key));
-  }
-}
-
 KeyTableLoadResult LoadKeyTable(const DataDir& dir, KeyTableLoad mode, SettingsImage& image,
-                                KeyTable& key_table) {
+                                KeyTable& key_table,
+                                std::span<const Byte, kKeyCount> default_key_codes) {
   KeyTableLoadResult result;
   const fs::path path = dir.Keymap();
-  bool opened = false;
+  Status read;
   if (mode == KeyTableLoad::kFull) {
-    opened = ReadConfigurationFile(path, image, key_table, &result.bytes_read);
+    read = ReadConfigurationFile(path, image, key_table, &result.bytes_read);
   } else {
     // The file's image part is read past and dropped: the image in memory keeps its edits.
     auto scratch = std::make_unique<SettingsImage>();
-    opened = ReadConfigurationFile(path, *scratch, key_table, &result.bytes_read);
+    read = ReadConfigurationFile(path, *scratch, key_table, &result.bytes_read);
   }
 
-  if (opened) {
+  if (read) {
     result.source = KeyTableSource::kLoaded;
   } else if (Exists(path)) {
     // Present but unreadable: replacing it would destroy what it holds, and
     // clearing the table in memory would do the same at the next save.
     result.source = KeyTableSource::kUnreadable;
-    result.error = "cannot read \"" + path.string() + "\"";
+    result.error = read.error;
   } else {
     key_table = KeyTable{};
-    const WriteResult written = SaveConfiguration(dir, image, key_table);
+    const Status written = SaveConfiguration(dir, image, key_table);
     result.source = written ? KeyTableSource::kCreated : KeyTableSource::kCreateFailed;
     result.error = written.error;
   }
-  RestoreDefaultKeyCodes(key_table);
+  SetKeyCodes(key_table, default_key_codes);
   return result;
 }
 
-WriteResult WriteConfigurationFile(const DataDir& dir, const fs::path& path,
-                                   const SettingsImage& image, const KeyTable& key_table) {
+Status WriteConfigurationFile(const DataDir& dir, const fs::path& path, const SettingsImage& image,
+                              const KeyTable& key_table) {
   return WriteFileAtomically(path, {image.bytes(), key_table.bytes()}, dir.Writer());
 }
 
-bool ReadConfigurationFile(const fs::path& path, SettingsImage& image, KeyTable& key_table,
-                           std::size_t* bytes_read) {
+Status ReadConfigurationFile(const fs::path& path, SettingsImage& image, KeyTable& key_table,
+                             std::size_t* bytes_read) {
   return ReadFileIntoParts(path, {image.bytes(), key_table.bytes()}, bytes_read);
 }
 
-WriteResult SaveConfiguration(const DataDir& dir, const SettingsImage& image,
-                              const KeyTable& key_table) {
+Status SaveConfiguration(const DataDir& dir, const SettingsImage& image, const KeyTable& key_table) {
   return WriteConfigurationFile(dir, dir.Keymap(), image, key_table);
 }
 
-WriteResult SaveDeviceCopies(const DataDir& dir, const ConfigState& state) {
+std::function<Status(const SettingsImage&, const KeyTable&)> KeymapSaver(const DataDir& dir) {
+  return [dir](const SettingsImage& image, const KeyTable& key_table) {
+    return SaveConfiguration(dir, image, key_table);
+  };
+}
+
+Status SaveDeviceCopies(const DataDir& dir, const ConfigState& state) {
   return WriteConfigurationFile(dir, dir.Keymap(), state.device_copy, state.key_table_copy);
 }
 

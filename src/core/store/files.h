@@ -10,13 +10,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 
-#include "keys/key_table.h"
+#include "format/config_state.h"
+#include "format/firmware_version.h"
+#include "format/key_table.h"
+#include "format/settings_image.h"
+#include "format/status.h"
 #include "store/atomic_file.h"
-#include "store/config_state.h"
-#include "store/firmware_version.h"
-#include "store/settings_image.h"
 
 namespace vantor {
 
@@ -63,7 +66,7 @@ enum class KeyTableSource {
 struct KeyTableLoadResult {
   KeyTableSource source = KeyTableSource::kLoaded;
   std::size_t bytes_read = 0;  // bytes taken from keymap.bin (kLoaded)
-  std::string error;
+  std::string error;  // one sentence with the system's reason (kCreateFailed, kUnreadable)
 };
 
 // Loads keymap.bin:
@@ -74,31 +77,32 @@ struct KeyTableLoadResult {
 //   the current `image` followed by the zeroed table;
 // - when it exists but cannot be read: neither the file nor `key_table` is
 //   touched (replacing or clearing either would lose what the file holds);
-// and in every case the default key codes are restored afterwards (in memory
-// only). Callers may ignore the result.
+// and in every case byte 0 of records 0..112 becomes the key's default virtual
+// key from `default_key_codes` afterwards (in memory only), so that the key
+// records carry their virtual keys whatever the file held. The key catalogue
+// gives the codes: LoadKeyTable(dir, mode, image, table, DefaultKeyCodes()).
+// Callers may ignore the result.
 KeyTableLoadResult LoadKeyTable(const DataDir& dir, KeyTableLoad mode, SettingsImage& image,
-                                KeyTable& key_table);
-
-// Byte 0 of records 0..112 := the key's default virtual key from the key
-// catalogue, so that the key records carry their virtual keys whatever the
-// file held.
-void RestoreDefaultKeyCodes(KeyTable& key_table);
+                                KeyTable& key_table,
+                                std::span<const Byte, kKeyCount> default_key_codes);
 
 // Writes `image` followed by `key_table` (206916 bytes) to `path`, atomically.
 // The one layout of keymap.bin and of full profile files.
-WriteResult WriteConfigurationFile(const DataDir& dir, const std::filesystem::path& path,
-                                   const SettingsImage& image, const KeyTable& key_table);
+Status WriteConfigurationFile(const DataDir& dir, const std::filesystem::path& path,
+                              const SettingsImage& image, const KeyTable& key_table);
 // Reads a file of that layout into `image` and `key_table` (a short file fills
-// as far as it reaches). False when it cannot be opened.
-bool ReadConfigurationFile(const std::filesystem::path& path, SettingsImage& image,
-                           KeyTable& key_table, std::size_t* bytes_read = nullptr);
+// as far as it reaches). Fails, with the reason, when it cannot be opened.
+Status ReadConfigurationFile(const std::filesystem::path& path, SettingsImage& image,
+                             KeyTable& key_table, std::size_t* bytes_read = nullptr);
 
 // keymap.bin := image + key table (the working configuration).
-WriteResult SaveConfiguration(const DataDir& dir, const SettingsImage& image,
-                              const KeyTable& key_table);
+Status SaveConfiguration(const DataDir& dir, const SettingsImage& image, const KeyTable& key_table);
+// SaveConfiguration bound to `dir`, for code that writes keymap.bin without
+// knowing where it lives (the key assignment's commit).
+std::function<Status(const SettingsImage&, const KeyTable&)> KeymapSaver(const DataDir& dir);
 // keymap.bin := device copy + key table copy (what the keyboard was last sent),
 // written when the program ends so that unsent edits are not kept.
-WriteResult SaveDeviceCopies(const DataDir& dir, const ConfigState& state);
+Status SaveDeviceCopies(const DataDir& dir, const ConfigState& state);
 
 // The firmware version the updater carries: VER.bin's character 5 is the major
 // digit and character 7 the minor digit, each minus the code of "0" (byte

@@ -6,7 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "keys/catalogue.h"
+#include "format/text.h"
+#include "store/paths.h"
 
 namespace vantor {
 namespace fs = std::filesystem;
@@ -14,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBin = ".bin";
-constexpr std::size_t kMaxFileNameBytes = 255;  // the longest file name Linux file systems take
 constexpr char16_t kNewPrefix[] = u"Profile";
 constexpr char16_t kCopyPrefix[] = u"Copy of ?";
 
@@ -23,13 +23,14 @@ std::u16string Number(int n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-// "Profile_%d" below 10, "Profile0%d" from 10 to 98, "Profile%d" from 99.
+// "Profile_1" .. "Profile_9", then "Profile010" .. "Profile098", then
+// "Profile99", "Profile100", ...
 std::u16string NewProfileName(int n) {
   const std::u16string_view separator = n < 10 ? u"_" : n < 99 ? u"0" : u"";
   return std::u16string(kNewPrefix) + std::u16string(separator) + Number(n);
 }
 
-// "Copy of ? %s" for k = 0, "Copy of ? %s %d" from k = 1.
+// "Copy of ? <name>" for k = 0, "Copy of ? <name> <k>" from k = 1.
 std::u16string CopyName(const std::u16string& name, int k) {
   std::u16string text = std::u16string(kCopyPrefix) + u" " + name;
   if (k > 0) text += u" " + Number(k);
@@ -52,13 +53,6 @@ std::u16string SortKey(std::string_view file_name) {
   }
   return key;
 }
-
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 void AddError(ProfileOutcome& outcome, const std::string& error) {
   if (error.empty()) return;
@@ -184,9 +178,9 @@ ProfileOutcome ProfileFolder::Copy() {
   ProfileOutcome outcome;
   auto image = std::make_unique<SettingsImage>();
   auto key_table = std::make_unique<KeyTable>();
-  if (!ReadConfigurationFile(*source, *image, *key_table)) {
+  if (const Status read = ReadConfigurationFile(*source, *image, *key_table); !read) {
     // The profile vanished or cannot be read: a copy would hold nothing of it.
-    AddError(outcome, "cannot read " + Quoted(*source));
+    AddError(outcome, read.error);
     Refresh();
     return outcome;
   }
@@ -217,9 +211,7 @@ ProfileOutcome ProfileFolder::Load(SettingsImage& image, KeyTable& key_table,
   const std::optional<fs::path> target = SelectedPath();
   if (!target) return Refusal(kSelectToOpenText);
   ProfileOutcome outcome;
-  if (chosen && !ReadConfigurationFile(*chosen, image, key_table)) {
-    AddError(outcome, "cannot read " + Quoted(*chosen));
-  }
+  if (chosen) AddError(outcome, ReadConfigurationFile(*chosen, image, key_table).error);
   // Also when nothing was chosen: the profile takes the working configuration.
   AddError(outcome, WriteConfigurationFile(dir_, *target, image, key_table).error);
   return outcome;

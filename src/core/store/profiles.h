@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "keys/key_table.h"
+#include "format/key_table.h"
+#include "format/settings_image.h"
 #include "store/files.h"
-#include "store/settings_image.h"
 
 namespace vantor {
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "format/text.h"
 #include "keys/catalogue.h"
 
 namespace vantor {

@@ -30,10 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "format/config_state.h"
+#include "format/macro_record.h"
 #include "keys/assignment.h"
 #include "macros/hook.h"
-#include "macros/macro_model.h"
-#include "store/config_state.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
 #include "windows/prompts.h"

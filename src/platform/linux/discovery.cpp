@@ -163,6 +163,8 @@ int OpenReadWrite(const fs::path& path) { return ::open(path.c_str(), O_RDWR | O
 OpenedNode OpenFirst(const std::vector<HidrawNode>& nodes, NodeRole role, const OpenFunction& open) {
   OpenedNode refused_permission;
   OpenedNode refused_other;
+  const bool keyboard_found =
+      std::any_of(nodes.begin(), nodes.end(), [](const HidrawNode& n) { return n.IsKeyboard(); });
   for (const HidrawNode& node : nodes) {
     if (!HasRole(node, role)) continue;
     errno = 0;
@@ -172,6 +174,7 @@ OpenedNode OpenFirst(const std::vector<HidrawNode>& nodes, NodeRole role, const 
       opened.status = OpenStatus::kOpened;
       opened.path = node.device_node;
       opened.fd.Reset(fd);
+      opened.keyboard_found = true;
       return opened;
     }
     const int error = errno;
@@ -181,11 +184,14 @@ OpenedNode OpenFirst(const std::vector<HidrawNode>& nodes, NodeRole role, const 
       refusal.status = permission ? OpenStatus::kPermissionDenied : OpenStatus::kFailed;
       refusal.path = node.device_node;
       refusal.error = std::strerror(error != 0 ? error : EIO);
+      refusal.keyboard_found = true;
     }
   }
   if (!refused_permission.path.empty()) return refused_permission;
   if (!refused_other.path.empty()) return refused_other;
-  return OpenedNode{};
+  OpenedNode none;
+  none.keyboard_found = keyboard_found;
+  return none;
 }
 
 std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role) {
@@ -193,7 +199,12 @@ std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role) {
     case OpenStatus::kOpened:
       return {};
     case OpenStatus::kNotFound:
-      return "no keyboard connected";
+      if (!node.keyboard_found) return "no keyboard connected";
+      return role == NodeRole::kCommand
+                 ? "the keyboard's command interface was not found: none of its hidraw nodes is "
+                   "on USB interface " + std::to_string(kCommandInterface)
+                 : "the keyboard's listener interface was not found: none of its hidraw nodes "
+                   "declares input report " + std::to_string(kListenerReportId);
     case OpenStatus::kPermissionDenied:
       return "permission denied opening " + node.path.string() + " (" + RoleName(role) +
              "): install packaging/udev/" + kUdevRuleName + " into /etc/udev/rules.d/, run " +

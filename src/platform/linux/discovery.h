@@ -74,6 +74,7 @@ struct OpenedNode {
   std::filesystem::path path;  // the node opened, or the first one that refused
   UniqueFd fd;
   std::string error;           // the system's reason when not opened
+  bool keyboard_found = false;  // a node of the keyboard exists (of any role)
 };
 
 enum class NodeRole { kCommand, kListener };
@@ -84,8 +85,11 @@ enum class NodeRole { kCommand, kListener };
 OpenedNode OpenFirst(const std::vector<HidrawNode>& nodes, NodeRole role,
                      const OpenFunction& open = OpenReadWrite);
 
-// One line for the user about a node that did not open (empty for kOpened).
-// For a permission refusal it names the node and how to install the udev rule.
+// One line for the user about a node that did not open (empty for kOpened):
+// "no keyboard connected" when no node of the keyboard exists; which interface
+// the keyboard lacks when it exists without one; the node and the system's
+// reason when a node did not open, and for a permission refusal how to install
+// the udev rule.
 std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role);
 
 // The keyboards present: the keyboard's nodes grouped by USB device, in the

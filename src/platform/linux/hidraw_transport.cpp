@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "device/listener.h"
 #include "platform/linux/discovery.h"
+#include "format/text.h"
 
 namespace vantor::hidraw {
 namespace {
@@ -20,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // A hidraw read returns one whole report (or its first `size` bytes); 64 is the
 // longest report either interface sends.
 constexpr std::size_t kMaxReport = 64;
+// More than a hidraw file queues (64 reports); the drain ends when none is left.
+constexpr int kMaxStaleReports = 1024;
 
 enum class WaitResult { kReadable, kTimeout, kError };
 
@@ -74,26 +79,95 @@ int IoctlRetrying(int fd, unsigned long request, void* argument) {
 }  // namespace
 
 HidrawTransport::HidrawTransport(UniqueFd command, std::filesystem::path command_path,
-                                 UniqueFd listener, std::filesystem::path listener_path)
-    : command_(std::move(command)),
-      command_path_(std::move(command_path)),
-      listener_(std::move(listener)),
-      listener_path_(std::move(listener_path)) {
-  if (command_.valid()) {
-    const int flags = ::fcntl(command_.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(command_.get(), F_SETFL, flags | O_NONBLOCK);
+                                 UniqueFd listener, std::filesystem::path listener_path) {
+  if (command.valid()) {
+    if (const Status adopted = AdoptCommand(std::move(command), command_path); !adopted) {
+      command_error_ = adopted.error;
+    }
+  } else {
+    command_path_ = std::move(command_path);
   }
+  listener_ = std::move(listener);
+  listener_path_ = std::move(listener_path);
 }
 
+namespace {
+
+// The node opened for reading and writing, or the reason why not.
+Status OpenNode(const std::filesystem::path& node, UniqueFd& fd) {
+  fd.Reset(OpenReadWrite(node));
+  return fd.valid() ? Status::Ok() : Status::FromErrno("cannot open " + Quoted(node), errno);
+}
+
+}  // namespace
+
+Status HidrawTransport::OpenCommand(const std::filesystem::path& node) {
+  UniqueFd fd;
+  if (Status opened = OpenNode(node, fd); !opened) return opened;
+  return AdoptCommand(std::move(fd), node);
+}
+
+Status HidrawTransport::AdoptCommand(UniqueFd fd, std::filesystem::path node) {
+  CloseCommand();
+  command_path_ = std::move(node);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) {
+    return Status::FromErrno("cannot make " + Quoted(command_path_) + " non-blocking", errno);
+  }
+  command_ = std::move(fd);
+  command_error_.clear();
+  return Status::Ok();
+}
+
+void HidrawTransport::CloseCommand() { command_.Reset(); }  // the lock goes with the handle
+
+Status HidrawTransport::OpenListener(const std::filesystem::path& node) {
+  UniqueFd fd;
+  if (Status opened = OpenNode(node, fd); !opened) return opened;
+  return AdoptListener(std::move(fd), node);
+}
+
+Status HidrawTransport::AdoptListener(UniqueFd fd, std::filesystem::path node) {
+  CloseListener();
+  listener_path_ = std::move(node);
+  listener_ = std::move(fd);
+  listener_error_.clear();
+  return Status::Ok();
+}
+
+void HidrawTransport::CloseListener() { listener_.Reset(); }
+
 void HidrawTransport::Close() {
-  command_.Reset();
-  listener_.Reset();
+  CloseCommand();
+  CloseListener();
 }
 
 IoStatus HidrawTransport::Fail(std::string& error, const std::filesystem::path& path,
                                const char* call, int errnum) {
-  error = std::string(call) + " " + path.string() + ": " + std::strerror(errnum);
-  return errnum == ETIMEDOUT ? IoStatus::kTimeout : IoStatus::kFailed;
+  error = std::string(call) + " " + path.string() + ": " + ErrorText(errnum);
+  return errnum == ETIMEDOUT ? IoStatus(IoStatus::kTimeout, errnum)
+                             : IoStatus(IoStatus::kFailed, errnum);
+}
+
+IoStatus HidrawTransport::TryLock() {
+  if (!command_.valid()) return IoStatus::kNotOpen;
+  int result;
+  do {
+    result = ::flock(command_.get(), LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  if (result != 0) return IoStatus(IoStatus::kFailed, errno == EAGAIN ? EWOULDBLOCK : errno);
+  // Every open file of a hidraw node receives every input report: what waits
+  // on this handle now answered another program's requests while it held the
+  // keyboard, and would pass for the answers to ours.
+  std::array<Byte, kMaxReport> stale;
+  for (int n = 0; n < kMaxStaleReports && ReadRetrying(command_.get(), stale.data(), stale.size()) > 0;
+       ++n) {
+  }
+  return IoStatus::kOk;
+}
+
+void HidrawTransport::Unlock() {
+  if (command_.valid()) ::flock(command_.get(), LOCK_UN);
 }
 
 IoStatus HidrawTransport::SetFeature(std::span<const Byte, kFeatureReportSize> report) {

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <utility>
 
-#include "keys/catalogue.h"
+#include "format/text.h"
 
 namespace vantor {
 
@@ -37,7 +37,6 @@ void WriteFailure(int fd, int step, int error) {
   [[maybe_unused]] const ssize_t n = write(fd, &failure, sizeof failure);
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
 
 // Runs `argv` (argv[0] = path of the program, executed without a PATH search)
 // in `working_directory`, detached: fork, new session, fork again so that the
@@ -143,42 +142,42 @@ std::optional<std::string> FindProgram(const std::string& name) {
 LinuxLauncher::LinuxLauncher(std::vector<std::string> open_command, std::ostream* log)
     : open_command_(std::move(open_command)), log_(log) {}
 
-LaunchResult LinuxLauncher::Report(LaunchResult result) {
-  if (!result.started && log_ != nullptr) *log_ << "vantor: " << result.reason << '\n';
+Status LinuxLauncher::Report(Status result) {
+  if (!result.ok && log_ != nullptr) *log_ << "vantor: " << result.error << '\n';
   return result;
 }
 
-LaunchResult LinuxLauncher::StartProgram(const std::string& program,
+Status LinuxLauncher::StartProgram(const std::string& program,
                                          const std::string& working_directory) {
   if (const auto failure = SpawnDetached({program}, working_directory)) {
-    return Report(LaunchResult::Failed(DescribeFailure(*failure, program, working_directory)));
+    return Report(Status::Failed(DescribeFailure(*failure, program, working_directory)));
   }
-  return LaunchResult::Started();
+  return Status::Ok();
 }
 
-LaunchResult LinuxLauncher::OpenWithHandler(const std::string& target,
+Status LinuxLauncher::OpenWithHandler(const std::string& target,
                                             const std::string& working_directory) {
-  if (open_command_.empty()) return Report(LaunchResult::Failed("no open command configured"));
+  if (open_command_.empty()) return Report(Status::Failed("no open command configured"));
   const std::optional<std::string> handler = FindProgram(open_command_.front());
   if (!handler) {
-    return Report(LaunchResult::Failed("cannot open " + target + ": " + open_command_.front() +
+    return Report(Status::Failed("cannot open " + target + ": " + open_command_.front() +
                                        " not found"));
   }
   std::vector<std::string> argv = open_command_;
   argv.front() = *handler;
   argv.push_back(target);
   if (const auto failure = SpawnDetached(argv, working_directory)) {
-    return Report(LaunchResult::Failed(DescribeFailure(*failure, *handler, working_directory)));
+    return Report(Status::Failed(DescribeFailure(*failure, *handler, working_directory)));
   }
-  return LaunchResult::Started();
+  return Status::Ok();
 }
 
-LaunchResult LinuxLauncher::Open(const std::u16string& file, const std::u16string& directory) {
-  if (file.empty()) return Report(LaunchResult::Failed("no file to open"));
+Status LinuxLauncher::Open(const std::u16string& file, const std::u16string& directory) {
+  if (file.empty()) return Report(Status::Failed("no file to open"));
   std::string dir = directory.empty() ? std::string("/") : ToUtf8(directory);
   const std::string name = ToUtf8(file);
   if (dir.find('\0') != std::string::npos || name.find('\0') != std::string::npos) {
-    return Report(LaunchResult::Failed("path holds a NUL character"));
+    return Report(Status::Failed("path holds a NUL character"));
   }
   if (dir.front() != '/') {
     // A relative folder is taken from the current one. The started program and
@@ -187,22 +186,22 @@ LaunchResult LinuxLauncher::Open(const std::u16string& file, const std::u16strin
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
     if (error) {
-      return Report(LaunchResult::Failed("cannot resolve " + dir + ": " + error.message()));
+      return Report(Status::Failed("cannot resolve " + dir + ": " + error.message()));
     }
     dir = (here / dir).string();
   }
   const std::string target = (dir.back() == '/' ? dir : dir + "/") + name;
   struct stat st {};
   if (stat(target.c_str(), &st) != 0) {
-    return Report(LaunchResult::Failed("cannot open " + target + ": " + ErrorText(errno)));
+    return Report(Status::Failed("cannot open " + target + ": " + ErrorText(errno)));
   }
   if (S_ISREG(st.st_mode) && access(target.c_str(), X_OK) == 0) {
     const auto failure = SpawnDetached({target}, dir);
-    if (!failure) return LaunchResult::Started();
+    if (!failure) return Status::Ok();
     // A document that merely carries the execute bit (every file on a FAT
     // drive does) is not a program: open it like any other document.
     if (failure->step != kStepExec || failure->error != ENOEXEC) {
-      return Report(LaunchResult::Failed(DescribeFailure(*failure, target, dir)));
+      return Report(Status::Failed(DescribeFailure(*failure, target, dir)));
     }
   }
   return OpenWithHandler(target, dir);

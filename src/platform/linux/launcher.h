@@ -27,17 +27,17 @@ class LinuxLauncher final : public Launcher {
   // cannot execute (a document that merely carries the execute bit, as on FAT
   // drives) is opened with the handler instead. An empty file part, or a
   // target that does not exist, starts nothing.
-  LaunchResult Open(const std::u16string& file, const std::u16string& directory) override;
+  Status Open(const std::u16string& file, const std::u16string& directory) override;
 
   // The two ways of starting, for callers that already know which one they
   // want (paths in UTF-8). Both start the new process detached, in a session of
   // its own, and return as soon as it has been executed or has failed to be;
   // the launcher never waits for it and leaves no child behind.
-  LaunchResult StartProgram(const std::string& program, const std::string& working_directory);
-  LaunchResult OpenWithHandler(const std::string& target, const std::string& working_directory);
+  Status StartProgram(const std::string& program, const std::string& working_directory);
+  Status OpenWithHandler(const std::string& target, const std::string& working_directory);
 
  private:
-  LaunchResult Report(LaunchResult result);
+  Status Report(Status result);
 
   std::vector<std::string> open_command_;
   std::ostream* log_;

@@ -1,6 +1,7 @@
 #include "platform/linux/report_descriptor.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vantor::hidraw {
@@ -36,6 +37,72 @@ std::uint32_t Unsigned(std::span<const std::uint8_t> data) {
   return value;
 }
 
+// One item of the descriptor. Long items carry nothing the reader needs.
+struct Item {
+  bool is_long = false;
+  std::uint8_t type = 0;
+  std::uint8_t tag = 0;
+  std::uint32_t value = 0;
+  std::size_t size = 0;  // bytes the item takes, prefix included
+};
+
+// The item at `pos`, or nothing when it runs past the end of the descriptor.
+std::optional<Item> ReadItem(std::span<const std::uint8_t> descriptor, std::size_t pos) {
+  const std::size_t left = descriptor.size() - pos;
+  const std::uint8_t prefix = descriptor[pos];
+  Item item;
+  if (prefix == kLongItemPrefix) {
+    // Long item: prefix, data size, tag, data.
+    if (left < 3 || left - 3 < descriptor[pos + 1]) return std::nullopt;
+    item.is_long = true;
+    item.size = 3 + descriptor[pos + 1];
+    return item;
+  }
+  static constexpr std::size_t kDataSizes[4] = {0, 1, 2, 4};
+  const std::size_t data = kDataSizes[prefix & 0x3];
+  if (left - 1 < data) return std::nullopt;
+  item.type = (prefix >> 2) & 0x3;
+  item.tag = prefix >> 4;
+  item.value = Unsigned(descriptor.subspan(pos + 1, data));
+  item.size = 1 + data;
+  return item;
+}
+
+void ApplyGlobal(const Item& item, GlobalState& global, std::vector<GlobalState>& stack,
+                 ReportDescriptorInfo& info) {
+  switch (item.tag) {
+    case kGlobalReportSize: global.report_size = item.value; break;
+    case kGlobalReportCount: global.report_count = item.value; break;
+    case kGlobalReportId:
+      global.report_id = static_cast<std::uint8_t>(item.value);
+      info.uses_report_ids = true;
+      break;
+    case kGlobalPush: stack.push_back(global); break;
+    case kGlobalPop:
+      if (!stack.empty()) {
+        global = stack.back();
+        stack.pop_back();
+      }
+      break;
+    default: break;
+  }
+}
+
+void ApplyMain(const Item& item, const GlobalState& global, ReportDescriptorInfo& info) {
+  ReportKind kind;
+  switch (item.tag) {
+    case kMainInput: kind = ReportKind::kInput; break;
+    case kMainOutput: kind = ReportKind::kOutput; break;
+    case kMainFeature: kind = ReportKind::kFeature; break;
+    case kMainCollection: ++info.collections; return;
+    default: return;
+  }
+  // Sizes come from untrusted bytes: saturate instead of overflowing.
+  const std::uint64_t bits = std::uint64_t{global.report_size} * global.report_count;
+  std::size_t& total = info.report_bits[ReportKey{kind, global.report_id}];
+  total = bits > SIZE_MAX - total ? SIZE_MAX : total + static_cast<std::size_t>(bits);
+}
+
 }  // namespace
 
 std::size_t ReportDescriptorInfo::DataBytes(ReportKind kind, std::uint8_t id) const {
@@ -48,66 +115,16 @@ ReportDescriptorInfo ReadReportDescriptor(std::span<const std::uint8_t> descript
   ReportDescriptorInfo info;
   GlobalState global;
   std::vector<GlobalState> stack;
-
-  std::size_t pos = 0;
-  while (pos < descriptor.size()) {
-    const std::uint8_t prefix = descriptor[pos];
-    if (prefix == kLongItemPrefix) {
-      // Long item: prefix, data size, tag, data.
-      if (descriptor.size() - pos < 3) {
-        info.truncated = true;
-        break;
-      }
-      const std::size_t size = descriptor[pos + 1];
-      if (descriptor.size() - pos - 3 < size) {
-        info.truncated = true;
-        break;
-      }
-      pos += 3 + size;
-      continue;
-    }
-    static constexpr std::size_t kDataSizes[4] = {0, 1, 2, 4};
-    const std::size_t size = kDataSizes[prefix & 0x3];
-    const std::uint8_t type = (prefix >> 2) & 0x3;
-    const std::uint8_t tag = prefix >> 4;
-    if (descriptor.size() - pos - 1 < size) {
+  for (std::size_t pos = 0; pos < descriptor.size();) {
+    const std::optional<Item> item = ReadItem(descriptor, pos);
+    if (!item) {
       info.truncated = true;
       break;
     }
-    const std::uint32_t value = Unsigned(descriptor.subspan(pos + 1, size));
-    pos += 1 + size;
-
-    if (type == kTypeGlobal) {
-      switch (tag) {
-        case kGlobalReportSize: global.report_size = value; break;
-        case kGlobalReportCount: global.report_count = value; break;
-        case kGlobalReportId:
-          global.report_id = static_cast<std::uint8_t>(value);
-          info.uses_report_ids = true;
-          break;
-        case kGlobalPush: stack.push_back(global); break;
-        case kGlobalPop:
-          if (!stack.empty()) {
-            global = stack.back();
-            stack.pop_back();
-          }
-          break;
-        default: break;
-      }
-    } else if (type == kTypeMain) {
-      ReportKind kind;
-      switch (tag) {
-        case kMainInput: kind = ReportKind::kInput; break;
-        case kMainOutput: kind = ReportKind::kOutput; break;
-        case kMainFeature: kind = ReportKind::kFeature; break;
-        case kMainCollection: ++info.collections; continue;
-        default: continue;
-      }
-      // Sizes come from untrusted bytes: saturate instead of overflowing.
-      const std::uint64_t bits = std::uint64_t{global.report_size} * global.report_count;
-      std::size_t& total = info.report_bits[ReportKey{kind, global.report_id}];
-      total = bits > SIZE_MAX - total ? SIZE_MAX : total + static_cast<std::size_t>(bits);
-    }
+    pos += item->size;
+    if (item->is_long) continue;
+    if (item->type == kTypeGlobal) ApplyGlobal(*item, global, stack, info);
+    if (item->type == kTypeMain) ApplyMain(*item, global, info);
   }
   return info;
 }

@@ -1,7 +1,8 @@
 #include "platform/linux/trace_file.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "format/text.h"
 
 namespace vantor {
 
@@ -9,16 +10,13 @@ TraceFile::~TraceFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool TraceFile::Open(const std::filesystem::path& path, std::string& error) {
+Status TraceFile::Open(const std::filesystem::path& path) {
   std::lock_guard lock(mu_);
   if (file_ != nullptr) std::fclose(file_);
   file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) {
-    error = "cannot create " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  if (file_ == nullptr) return Status::FromErrno("cannot create " + Quoted(path), errno);
   start_ = std::chrono::steady_clock::now();
-  return true;
+  return Status::Ok();
 }
 
 void TraceFile::Line(TraceKind kind, std::span<const Byte> bytes) {

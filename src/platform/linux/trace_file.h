@@ -11,6 +11,7 @@
 #include <string>
 
 #include "device/trace.h"
+#include "format/status.h"
 
 namespace vantor {
 
@@ -21,9 +22,9 @@ class TraceFile {
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
-  // Creates (or truncates) the file; times count from here. False with a
-  // reason when it cannot be created.
-  bool Open(const std::filesystem::path& path, std::string& error);
+  // Creates (or truncates) the file; times count from here. Fails with the
+  // system's reason when it cannot be created.
+  Status Open(const std::filesystem::path& path);
   bool IsOpen() const { return file_ != nullptr; }
 
   // Any thread.

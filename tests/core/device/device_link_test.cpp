@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <atomic>
+#include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/listener.h"
@@ -645,6 +648,141 @@ TEST_F(DeviceLinkTest, ASecondLongOperationIsRefusedWhileOneRuns) {
   SettingsImage image{};
   EXPECT_TRUE(link_.ReadAll(image).ok);
   EXPECT_EQ(inner.error, kBusyError);
+}
+
+// ---- Other programs, the reservation, stopping -------------------------------------
+
+TEST_F(DeviceLinkTest, LongOperationsWaitForAnotherProgramsLockThenGiveUp) {
+  StartInSync();
+  // Let go of after three tries: the operation waits three polls, then runs
+  // with the lock, and lets go of it at its end.
+  transport_.HoldLockElsewhere(3);
+  SettingsImage image = state_.image;
+  bool locked_during = false;
+  on_pause_ = [&] { locked_during = locked_during || transport_.Locked(); };
+  ASSERT_TRUE(link_.ReadAll(image).ok);
+  EXPECT_TRUE(locked_during);
+  EXPECT_FALSE(transport_.Locked());
+  ASSERT_GE(log_.size(), 4u);
+  EXPECT_EQ(Log().substr(0, 12), "P10 P10 P10 ");
+  EXPECT_EQ(log_[3], "S09");
+
+  // Held for good: every long operation gives up after kLockBound of pauses,
+  // as busy, and sends nothing.
+  on_pause_ = nullptr;
+  transport_.HoldLockElsewhere(-1);
+  transport_.SetNodeNames("/dev/hidraw0", "/dev/hidraw1");
+  FirmwareVersion version;
+  state_.image.game_mode ^= 1;
+  const std::vector<std::pair<const char*, std::function<Status()>>> cases = {
+      {"synchronise", [&] { return link_.Synchronise(state_); }},
+      {"read all", [&] { return link_.ReadAll(image); }},
+      {"read-back", [&] { return link_.StartupReadBack(state_, version); }},
+      {"factory reset", [&] { return link_.FactoryResetCommands(image); }},
+      {"reservation", [&] { return link_.Reserve(); }},
+  };
+  for (const auto& [what, run] : cases) {
+    ClearLog();
+    const ConfigState before = state_;
+    const Status status = run();
+    EXPECT_TRUE(status.busy()) << what;
+    EXPECT_EQ(status.error, std::string(kInUseError) + " (/dev/hidraw0)") << what;
+    EXPECT_TRUE(sets_.empty()) << what;
+    EXPECT_EQ(pacer_.total(), kLockBound) << what;
+    EXPECT_EQ(state_.device_copy, before.device_copy) << what;
+  }
+}
+
+TEST_F(DeviceLinkTest, AReservationHoldsTheLockAcrossOperations) {
+  StartInSync();
+  ASSERT_TRUE(link_.Reserve().ok);
+  ASSERT_TRUE(link_.Reserve().ok);  // nests
+  EXPECT_TRUE(transport_.Locked());
+  SettingsImage image{};
+  EXPECT_TRUE(link_.ReadAll(image).ok);
+  state_.image.report_rate ^= 1;
+  EXPECT_TRUE(link_.Synchronise(state_).ok);
+  EXPECT_TRUE(transport_.Locked()) << "an operation inside a reservation keeps its lock";
+
+  // Another thread's operations are refused while this one holds it.
+  Status other;
+  std::thread([&] { other = link_.ReadAll(image); }).join();
+  EXPECT_TRUE(other.busy());
+  EXPECT_EQ(other.error, kBusyError);
+
+  link_.Release();
+  EXPECT_TRUE(transport_.Locked());
+  link_.Release();
+  EXPECT_FALSE(transport_.Locked());
+  link_.Release();  // one too many does nothing
+  EXPECT_TRUE(link_.ReadAll(image).ok);
+}
+
+TEST_F(DeviceLinkTest, StartupReadBackStopsWhenAskedAndKeepsTheDeviceCopy) {
+  // The flag is looked at before every command and every run: set during
+  // the n-th command, no command follows it.
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{20}}) {
+    SCOPED_TRACE(n);
+    ConfigState state;
+    state.device_copy.game_mode = 0x77;
+    std::atomic<bool> stop{n == 0};
+    ClearLog();
+    on_pause_ = [&] {
+      if (sets_.size() == n) stop.store(true);
+    };
+    FirmwareVersion version;
+    const Status status = link_.StartupReadBack(state, version, &stop);
+    EXPECT_TRUE(status.stopped()) << status.error;
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(sets_.size(), n);
+    EXPECT_EQ(state.device_copy.game_mode, 0x77);
+    EXPECT_FALSE(transport_.Locked());
+  }
+  // A flag that stays clear changes nothing.
+  on_pause_ = nullptr;
+  std::atomic<bool> stop{false};
+  FirmwareVersion version;
+  EXPECT_TRUE(link_.StartupReadBack(state_, version, &stop).ok);
+  EXPECT_EQ(state_.device_copy, state_.image);
+}
+
+TEST_F(DeviceLinkTest, AKeyboardUnpluggedDuringAConfirmationIsSaidToBeDisconnected) {
+  StartInSync();
+  transport_.SetNodeNames("/dev/hidraw0", "/dev/hidraw1");
+  firmware_.SetSilent(true);
+  state_.image.report_rate ^= 1;
+  const ConfigState before = state_;
+  // The listener notices that its node is gone while the first wait runs.
+  on_pause_ = [&] {
+    if (pacer_.events().size() == 3) link_.ack().SetListenerFailure(ENODEV);
+  };
+  const Status status = link_.Synchronise(state_);
+  EXPECT_EQ(status.error,
+            "the keyboard was disconnected before it confirmed the new settings "
+            "(/dev/hidraw1: No such device)");
+  EXPECT_EQ(status.errnum, ENODEV);
+  EXPECT_LT(pacer_.total(), kAckBound) << "the wait ends when the listener fails";
+  EXPECT_EQ(state_.device_copy, before.device_copy);
+}
+
+TEST_F(DeviceLinkTest, DeviceErrorsNameTheNode) {
+  StartInSync();
+  transport_.SetNodeNames("/dev/hidraw0", "/dev/hidraw1");
+  on_pause_ = [this] {
+    if (sets_.size() == 3) transport_.SetConnected(false);
+  };
+  SettingsImage image{};
+  EXPECT_NE(link_.ReadAll(image).error.find("palette colour 0 (/dev/hidraw0: not open)"),
+            std::string::npos);
+
+  transport_.SetConnected(true);
+  on_pause_ = [this] {
+    if (sets_.size() == 1) transport_.SetConnected(false);
+  };
+  state_.image.report_rate ^= 1;
+  ClearLog();
+  EXPECT_EQ(link_.Synchronise(state_).error,
+            "could not send the settings to the keyboard (/dev/hidraw0: not open)");
 }
 
 }  // namespace

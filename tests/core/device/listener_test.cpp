@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -197,6 +199,23 @@ TEST(ListenerThread, FailingReadsAreRetriedAfterOneBoundUntilStopped) {
   for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_EQ(events[i].ms, kListenerBound);
   EXPECT_EQ(events.back().ms, kListenerExitPause);
   EXPECT_FALSE(ack.IsSet());
+}
+
+// While its handle fails, the listener says so through the flag (a waiting
+// synchronisation hears that no acknowledgement can come); the first read that
+// works again clears it.
+TEST(ListenerThread, AFailingHandleIsToldToTheSynchronisation) {
+  sim::Firmware firmware;
+  sim::InProcessTransport transport(firmware);
+  transport.SetListenerOpen(false);
+  AckFlag ack;
+  RecordingPacer pacer;  // the listener's own
+  Listener listener(transport, ack, nullptr, pacer);
+  listener.Start();
+  EXPECT_TRUE(Eventually([&] { return ack.ListenerFailure() == ENODEV; }));
+  transport.SetListenerOpen(true);
+  EXPECT_TRUE(Eventually([&] { return ack.ListenerFailure() == 0; }));
+  listener.Stop();
 }
 
 // The link and the listener on their own threads, as the program runs them:

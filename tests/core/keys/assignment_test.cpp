@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "store/files.h"
+#include "support/file_writers.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -35,13 +37,6 @@ constexpr Byte kVkVolumeUp = 175;
 constexpr Byte kVkPlayPause = 179;
 constexpr Byte kVkMedia = 181;
 
-class FailingWriter : public FileWriter {
- public:
-  WriteResult WriteNew(const fs::path&, std::span<const std::span<const Byte>>) const override {
-    return WriteResult::Failure("disk full");
-  }
-};
-
 // A configuration at factory state: every key holds its default entry and is
 // enabled, the key table holds only the virtual keys, nothing is marked.
 class KeyAssignmentTest : public ::testing::Test {
@@ -56,7 +51,7 @@ class KeyAssignmentTest : public ::testing::Test {
     }
     RestoreDefaultKeyCodes(state_->key_table);
     state_->TakeDeviceCopy();
-    assign_ = std::make_unique<KeyAssignment>(*state_, *macros_, *dir_);
+    assign_ = std::make_unique<KeyAssignment>(*state_, *macros_, KeymapSaver(*dir_));
   }
   // What the panel leaves behind after capturing `keys` on tab 0 and Save.
   void Pending(int key, AssignKind kind, std::vector<Byte> keys = {}, bool enabled = true) {
@@ -340,9 +335,9 @@ TEST_F(KeyAssignmentTest, CommitWritesKeymapOnceWithTheFinalState) {
 }
 
 TEST_F(KeyAssignmentTest, FailedWriteKeepsTheCommitInMemoryAndSaysWhy) {
-  FailingWriter failing;
-  const DataDir dir(temp_.path(), failing);
-  KeyAssignment assign(*state_, *macros_, dir);
+  const DiskFullWriter full;
+  const DataDir dir(temp_.path(), full);
+  KeyAssignment assign(*state_, *macros_, KeymapSaver(dir));
   assign.SelectKey(kKeyA);
   assign.pending.kind = AssignKind::kSingleKey;
   assign.pending.codes[0] = kVkB;
@@ -352,7 +347,8 @@ TEST_F(KeyAssignmentTest, FailedWriteKeepsTheCommitInMemoryAndSaysWhy) {
 
   EXPECT_EQ(result.outcome, CommitOutcome::kCommitted);
   EXPECT_FALSE(result.saved);
-  EXPECT_NE(result.saved.error.find("disk full"), std::string::npos);
+  EXPECT_NE(result.saved.error.find("No space left on device"), std::string::npos)
+      << result.saved.error;
   EXPECT_EQ(Entry(kKeyA), (KeyAction{0, 0, 5, 0}));
   EXPECT_FALSE(fs::exists(dir_->Keymap()));
 }

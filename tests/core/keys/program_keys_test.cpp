@@ -16,12 +16,12 @@ struct Call {
 
 class RecordingLauncher : public Launcher {
  public:
-  LaunchResult Open(const std::u16string& file, const std::u16string& directory) override {
+  Status Open(const std::u16string& file, const std::u16string& directory) override {
     calls.push_back({file, directory});
     return result;
   }
   std::vector<Call> calls;
-  LaunchResult result = LaunchResult::Started();
+  Status result = Status::Ok();
 };
 
 void Assign(KeyTable& table, int key, Byte vk, AssignKind kind, std::u16string_view path) {
@@ -105,7 +105,7 @@ TEST(RunProgramKeyAction, LauncherFailureIsPassedOn) {
   KeyTable table{};
   Assign(table, 45, 82, AssignKind::kStartup, u"/gone/program");
   RecordingLauncher launcher;
-  launcher.result = LaunchResult::Failed("cannot open /gone/program");
+  launcher.result = Status::Failed("cannot open /gone/program");
 
   EXPECT_EQ(RunProgramKeyAction(table, 82, launcher), ProgramKeyOutcome::kLaunchFailed);
   EXPECT_EQ(launcher.calls.size(), 1u);

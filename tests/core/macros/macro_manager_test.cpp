@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/macro_fakes.h"
 
 namespace vantor {
 namespace {
@@ -17,35 +18,6 @@ constexpr int kVkB = 0x42;
 constexpr int kVkShift = 0xA0;  // left Shift
 constexpr Byte kUsageA = 0x04;
 constexpr Byte kUsageB = 0x05;
-
-class FakeHook : public KeyboardHook {
- public:
-  bool Install(int mode) override {
-    ++installs;
-    last_mode = mode;
-    installed = succeed;
-    return succeed;
-  }
-  void Remove() override {
-    ++removes;
-    installed = false;
-  }
-  bool succeed = true;
-  bool installed = false;
-  int installs = 0;
-  int removes = 0;
-  int last_mode = -1;
-};
-
-// Ticks of 100 ns, like the counter of the keyboard's original platform.
-class FakeCounter : public PerformanceCounter {
- public:
-  std::int64_t Frequency() const override { return 10'000'000; }
-  std::int64_t Now() const override { return now; }
-  void AdvanceMs(std::int64_t ms) { now += ms * 10'000; }
-  void AdvanceTicks(std::int64_t ticks) { now += ticks; }
-  std::int64_t now = 5'000'000'000;
-};
 
 std::vector<std::u16string> Texts(const std::vector<StepLine>& lines) {
   std::vector<std::u16string> texts;

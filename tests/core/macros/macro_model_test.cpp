@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "keys/catalogue.h"
-#include "store/files.h"
-#include "support/temp_dir.h"
 
 namespace vantor {
 namespace {
@@ -45,91 +43,6 @@ std::vector<std::u16string> Texts(const std::vector<StepLine>& lines) {
   std::vector<std::u16string> texts;
   for (const StepLine& line : lines) texts.push_back(line.text);
   return texts;
-}
-
-TEST(MacroRecord, LoopCountIsLittleEndianInRecordAndBigEndianInSlot) {
-  MacroTable table{};
-  table[0].SetName(u"Macro_001");
-  table[0].SetLoopCount(300);
-  const auto bytes = table.bytes();
-  EXPECT_EQ(bytes[510], 0x2C);
-  EXPECT_EQ(bytes[511], 0x01);
-
-  SettingsImage image{};
-  CopyMacrosToSlots(table, image);
-  const auto image_bytes = image.bytes();
-  EXPECT_EQ(image_bytes[1304], 0x01);
-  EXPECT_EQ(image_bytes[1305], 0x2C);
-}
-
-TEST(MacroRecord, NameIsCutToTheFieldAndStopsAtZero) {
-  MacroRecord record{};
-  record.SetName(std::u16string(400, u'x'));
-  EXPECT_EQ(record.Name(), std::u16string(254, u'x'));
-  EXPECT_EQ(record.name[508], 0);
-  EXPECT_EQ(record.name[509], 0);
-
-  record.SetName(std::u16string(u"ab\0cd", 5));
-  EXPECT_EQ(record.Name(), u"ab");
-  EXPECT_EQ(record.name[4], 0);
-  EXPECT_EQ(record.name[6], 0);  // nothing of "cd" kept after the terminator
-
-  record.SetName(u"\u00e9t\u00e9");  // UTF-16LE: e9 00 74 00 e9 00
-  EXPECT_EQ(record.name[0], 0xE9);
-  EXPECT_EQ(record.name[1], 0x00);
-
-  // A damaged record whose name field holds no terminator still gives a name
-  // that fits the field.
-  record.name.fill('a');
-  EXPECT_EQ(record.Name().size(), 254u);
-}
-
-TEST(MacroSlots, CopyStopsAtTheFirstFreeRecordAndKeepsLaterSlots) {
-  MacroTable table{};
-  table[0].SetName(u"one");
-  table[0].SetLoopCount(1);
-  table[0].device_steps[0] = 0x01;
-  table[0].device_steps[1] = kUsageA;
-  table[0].display_steps[1] = kVkA;
-  table[1].SetName(u"two");  // no steps
-  table[1].SetLoopCount(2);
-  table[3].SetName(u"after a gap");
-
-  SettingsImage image{};
-  for (auto& slot : image.macro_slots) slot.fill(0xEE);
-  CopyMacrosToSlots(table, image);
-
-  EXPECT_EQ(image.macro_slots[0][0], 0);
-  EXPECT_EQ(image.macro_slots[0][1], 1);
-  EXPECT_EQ(image.macro_slots[0][2], 0x01);
-  EXPECT_EQ(image.macro_slots[0][3], kUsageA);  // device codes, never display codes
-  // A macro without steps: its loop count, then 190 zero bytes.
-  std::array<Byte, kMacroSlotSize> empty{};
-  empty[1] = 2;
-  EXPECT_EQ(image.macro_slots[1], empty);
-  for (std::size_t i = 2; i < kMacroSlotCount; ++i) {
-    EXPECT_EQ(image.macro_slots[i][0], 0xEE) << i;
-  }
-}
-
-TEST(MacroSlots, AtMostThirtyTwoAreCopied) {
-  MacroTable table{};
-  for (std::size_t i = 0; i < 40; ++i) {
-    table[i].SetName(u"m");
-    table[i].SetLoopCount(static_cast<std::uint16_t>(i));
-  }
-  SettingsImage image{};
-  CopyMacrosToSlots(table, image);  // must not write past the 32 slots
-  EXPECT_EQ(image.macro_slots[31][1], 31);
-  EXPECT_EQ(MacroNames(table).size(), 32u);
-}
-
-TEST(MacroNames, ListEndsAtTheFirstFreeRecord) {
-  MacroTable table{};
-  table[0].SetName(u"first");
-  table[1].SetName(u"second");
-  table[3].SetName(u"hidden");
-  EXPECT_EQ(MacroNames(table), (std::vector<std::u16string>{u"first", u"second"}));
 }
 
 TEST(MakeMacroName, TakesTheFirstFreeNumber) {
@@ -388,81 +301,6 @@ TEST(StepWalk, RandomAreasAreWalkedSafely) {
     expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index % n));
     ASSERT_EQ(Keys(changed), expected);
   }
-}
-
-// ---------------------------------------------------------------------------
-// MacroDefine.bin
-
-class MacroFileTest : public ::testing::Test {
- protected:
-  void WriteMacroDefine(const std::vector<Byte>& bytes) {
-    WriteBytes(folder_ / "MacroDefine.bin", bytes);
-  }
-
-  TempDir temp_{"vantor-macros"};
-  const std::filesystem::path folder_ = temp_.path();
-};
-
-TEST_F(MacroFileTest, MissingFileIsCreatedZeroFilled) {
-  const DataDir dir(folder_);
-  MacroTable table{};
-  table[0].SetName(u"stale");
-  const MacroFileLoadResult result = LoadMacroDefine(dir, table);
-  EXPECT_EQ(result.source, MacroFileSource::kCreated);
-  EXPECT_EQ(table, MacroTable{});
-  EXPECT_TRUE(MacroNames(table).empty());
-  ASSERT_EQ(std::filesystem::file_size(dir.MacroDefine()), kMacroTableSize);
-  const std::vector<Byte> bytes = ReadBytes(dir.MacroDefine());
-  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](Byte c) { return c == 0; }));
-}
-
-TEST_F(MacroFileTest, SaveAndLoadRoundTrip) {
-  const DataDir dir(folder_);
-  MacroTable table{};
-  std::mt19937 rng(7);
-  for (Byte& b : table.bytes()) b = static_cast<Byte>(rng());
-  ASSERT_TRUE(SaveMacroDefine(dir, table).ok);
-  EXPECT_EQ(std::filesystem::file_size(dir.MacroDefine()), kMacroTableSize);
-  MacroTable loaded{};
-  const MacroFileLoadResult result = LoadMacroDefine(dir, loaded);
-  EXPECT_EQ(result.source, MacroFileSource::kLoaded);
-  EXPECT_EQ(result.bytes_read, kMacroTableSize);
-  EXPECT_EQ(loaded, table);
-}
-
-TEST_F(MacroFileTest, ShortFileFillsAsFarAsItReachesAndLongFileIsCut) {
-  const DataDir dir(folder_);
-  MacroRecord record{};
-  record.SetName(u"Macro_001");
-  record.SetLoopCount(3);
-  std::vector<Byte> bytes(record.bytes().begin(), record.bytes().end());
-  bytes.resize(kMacroRecordSize + 100, 0x55);  // part of a second record
-  WriteMacroDefine(bytes);
-
-  MacroTable table{};
-  table[5].SetName(u"stale");
-  LoadMacroDefine(dir, table);
-  EXPECT_EQ(table[0], record);
-  EXPECT_EQ(table[1].name[99], 0x55);
-  EXPECT_EQ(table[1].name[100], 0);
-  EXPECT_TRUE(table[5].IsFree());
-  EXPECT_EQ(std::filesystem::file_size(dir.MacroDefine()), bytes.size());  // not rewritten
-
-  bytes.assign(kMacroTableSize + 50, 0x11);
-  WriteMacroDefine(bytes);
-  const MacroFileLoadResult result = LoadMacroDefine(dir, table);
-  EXPECT_EQ(result.bytes_read, kMacroTableSize);
-  EXPECT_EQ(table[189].pad, 0x11);
-}
-
-TEST_F(MacroFileTest, UnreadableFileIsNotReplaced) {
-  std::filesystem::create_directories(folder_ / "MacroDefine.bin");  // a folder in its place
-  const DataDir dir(folder_);
-  MacroTable table{};
-  const MacroFileLoadResult result = LoadMacroDefine(dir, table);
-  EXPECT_EQ(result.source, MacroFileSource::kUnreadable);
-  EXPECT_EQ(table, MacroTable{});
-  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "MacroDefine.bin"));
 }
 
 }  // namespace

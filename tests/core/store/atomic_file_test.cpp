@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_writers.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -35,7 +36,7 @@ TEST_F(AtomicFileTest, WritesThePartsOneAfterAnotherAndLeavesNoTemporary) {
   const auto a = Bytes(10, 1);
   const auto b = Bytes(300, 100);
   const fs::path path = dir_ / "keymap.bin";
-  const WriteResult result = WriteFileAtomically(path, {a, b});
+  const Status result = WriteFileAtomically(path, {a, b});
   ASSERT_TRUE(result.ok) << result.error;
 
   std::vector<Byte> expected = a;
@@ -69,49 +70,23 @@ TEST_F(AtomicFileTest, WritingThroughASymbolicLinkKeepsTheLink) {
 
 TEST_F(AtomicFileTest, MissingFolderFailsWithAReason) {
   const fs::path path = dir_ / "absent" / "keymap.bin";
-  const WriteResult result = WriteFileAtomically(path, {Bytes(4, 0)});
+  const Status result = WriteFileAtomically(path, {Bytes(4, 0)});
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("absent"), std::string::npos) << result.error;
   EXPECT_FALSE(fs::exists(dir_ / "absent"));
 }
 
-// Makes one step of a write fail the way a full disk, a failed flush or a
-// failed rename does. The partial write really leaves half the bytes behind,
-// as a full disk would.
-class FailingWriter : public FileWriter {
- public:
-  enum class Step { kShortWrite, kSync, kReplace };
-  explicit FailingWriter(Step step) : step_(step) {}
-
-  WriteResult WriteNew(const fs::path& path,
-                       std::span<const std::span<const Byte>> parts) const override {
-    if (step_ != Step::kShortWrite) return FileWriter::WriteNew(path, parts);
-    WriteBytes(path, parts[0].first(parts[0].size() / 2));
-    return WriteResult::Failure("No space left on device");
-  }
-  WriteResult Sync(const fs::path& path) const override {
-    if (step_ == Step::kSync) return WriteResult::Failure("I/O error");
-    return FileWriter::Sync(path);
-  }
-  WriteResult Replace(const fs::path& from, const fs::path& to) const override {
-    if (step_ == Step::kReplace) return WriteResult::Failure("rename refused");
-    return FileWriter::Replace(from, to);
-  }
-
- private:
-  Step step_;
-};
-
 TEST_F(AtomicFileTest, InterruptedWriteLeavesTheOldFileAndReportsFailure) {
-  for (const auto step : {FailingWriter::Step::kShortWrite, FailingWriter::Step::kSync,
-                          FailingWriter::Step::kReplace}) {
+  // A full disk (half the bytes really written), a failed flush, a failed rename.
+  for (const auto step : {FaultyFile::Step::kFullAfter, FaultyFile::Step::kFinish,
+                          FaultyFile::Step::kCommit}) {
     SCOPED_TRACE(static_cast<int>(step));
     const fs::path path = dir_ / "keymap.bin";
     const auto old_content = Bytes(1000, 7);
     WriteBytes(path, old_content);
 
-    const FailingWriter writer(step);
-    const WriteResult result = WriteFileAtomically(path, {Bytes(2000, 1), Bytes(10, 3)}, writer);
+    const FaultyWriter writer(step, 1000);
+    const Status result = WriteFileAtomically(path, {Bytes(2000, 1), Bytes(10, 3)}, writer);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(ReadBytes(path), old_content);
@@ -120,7 +95,7 @@ TEST_F(AtomicFileTest, InterruptedWriteLeavesTheOldFileAndReportsFailure) {
 }
 
 TEST_F(AtomicFileTest, InterruptedFirstWriteLeavesNoFile) {
-  const FailingWriter writer(FailingWriter::Step::kShortWrite);
+  const DiskFullWriter writer(50);
   EXPECT_FALSE(WriteFileAtomically(dir_ / "MacroDefine.bin", {Bytes(100, 0)}, writer).ok);
   EXPECT_TRUE(Names().empty());
 }
@@ -128,10 +103,10 @@ TEST_F(AtomicFileTest, InterruptedFirstWriteLeavesNoFile) {
 // Notes the name of every temporary it creates.
 class RecordingWriter : public FileWriter {
  public:
-  WriteResult WriteNew(const fs::path& path,
-                       std::span<const std::span<const Byte>> parts) const override {
-    created.push_back(path.filename().string());
-    return FileWriter::WriteNew(path, parts);
+  Status Create(const fs::path& temporary, std::optional<fs::perms> permissions,
+                std::unique_ptr<NewFile>& file) const override {
+    created.push_back(temporary.filename().string());
+    return FileWriter::Create(temporary, permissions, file);
   }
   mutable std::vector<std::string> created;
 };
@@ -146,7 +121,7 @@ TEST_F(AtomicFileTest, FileNamesOfTheLongestLengthAreWrittenAndReplaced) {
     const fs::path path = dir_ / name;
     for (const Byte first : {Byte{1}, Byte{2}}) {
       const RecordingWriter writer;
-      const WriteResult result = WriteFileAtomically(path, {Bytes(20, first)}, writer);
+      const Status result = WriteFileAtomically(path, {Bytes(20, first)}, writer);
       ASSERT_TRUE(result.ok) << result.error;
       EXPECT_EQ(ReadBytes(path), Bytes(20, first));
       EXPECT_EQ(Names(), std::vector<std::string>{name});
@@ -170,7 +145,7 @@ TEST_F(AtomicFileTest, TargetThatIsAFolderStaysAndTheWriteFails) {
   const fs::path path = dir_ / "keymap.bin";
   fs::create_directory(path);
   WriteBytes(path / "inside", Bytes(3, 1));
-  const WriteResult result = WriteFileAtomically(path, {Bytes(8, 0)});
+  const Status result = WriteFileAtomically(path, {Bytes(8, 0)});
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("keymap.bin"), std::string::npos) << result.error;
   EXPECT_TRUE(fs::is_directory(path));
@@ -219,6 +194,56 @@ TEST_F(AtomicFileTest, ReadOfAMissingFileAFolderOrAPipeFails) {
   ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
   EXPECT_FALSE(ReadFileInto(dir_ / "pipe.bin", out));
   EXPECT_EQ(out, std::vector<Byte>(4, 0xEE));
+}
+
+TEST_F(AtomicFileTest, ReadsSayWhichFileAndWhy) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir_ / "missing.bin", "No such file or directory"},
+      {dir_, "Is a directory"},
+      {dir_ / "pipe.bin", "not a regular file"},
+      {dir_ / "missing" / "x.bin", "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    std::vector<Byte> out(4);
+    const Status status = ReadFileInto(path, out);
+    EXPECT_EQ(status.error, "cannot read \"" + path.string() + "\": " + reason);
+    EXPECT_EQ(status.reason, reason);
+  }
+}
+
+// Whatever step fails, the message names the file the caller asked for, never
+// the temporary, and ends with the reason.
+TEST_F(AtomicFileTest, FailedWritesNameTheTargetAndTheReason) {
+  const fs::path path = dir_ / "keymap.bin";
+  const std::pair<FaultyFile::Step, std::string> cases[] = {
+      {FaultyFile::Step::kFullAfter, "No space left on device"},
+      {FaultyFile::Step::kFinish, "Input/output error"},
+      {FaultyFile::Step::kCommit, "rename refused"},
+  };
+  for (const auto& [step, reason] : cases) {
+    const FaultyWriter writer(step, 10);
+    const Status status = WriteFileAtomically(path, {Bytes(100, 0)}, writer);
+    EXPECT_EQ(status.error, "cannot write \"" + path.string() + "\": " + reason);
+    EXPECT_TRUE(Names().empty());
+  }
+}
+
+// A temporary of the target's pattern is offered to the writer to remove
+// before the next write; other names are not.
+TEST_F(AtomicFileTest, TemporariesOfTheTargetAreRecognised) {
+  const fs::path target = dir_ / "keymap.bin";
+  EXPECT_TRUE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789ab.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789AB.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".keymap.bin.0123456789a.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / ".other.bin.0123456789ab.tmp", target));
+  EXPECT_FALSE(IsTemporaryOf(dir_ / "keymap.bin", target));
+
+  // The temporaries a write really makes have the pattern.
+  const RecordingWriter writer;
+  ASSERT_TRUE(WriteFileAtomically(target, {Bytes(3, 0)}, writer));
+  ASSERT_EQ(writer.created.size(), 1u);
+  EXPECT_TRUE(IsTemporaryOf(dir_ / writer.created[0], target));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/file_writers.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -70,7 +72,7 @@ TEST_F(FilesTest, FirstStartCreatesImageAndZeroKeyTableWithDefaultsOnlyInMemory)
   state_->key_table.records[7].kind = 2;
 
   const KeyTableLoadResult result =
-      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(result.source, KeyTableSource::kCreated);
 
   const std::vector<Byte> file = ReadBytes(dir.Keymap());
@@ -82,7 +84,7 @@ TEST_F(FilesTest, FirstStartCreatesImageAndZeroKeyTableWithDefaultsOnlyInMemory)
 
 TEST_F(FilesTest, FirstStartWithNothingAnywhereGivesZerosEverywhere) {
   const DataDir dir(root_);
-  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   state_->TakeDeviceCopy();
   EXPECT_EQ(state_->image, SettingsImage{});
   EXPECT_EQ(state_->device_copy, SettingsImage{});
@@ -93,7 +95,7 @@ TEST_F(FilesTest, MissingFileThatCannotBeCreatedStillClearsTheTableAndSetsDefaul
   const DataDir dir(root_ / "absent");
   state_->key_table.records[200].kind = 9;
   const KeyTableLoadResult result =
-      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(result.source, KeyTableSource::kCreateFailed);
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(state_->key_table, TableWithDefaultsOnly());
@@ -106,7 +108,7 @@ TEST_F(FilesTest, KeymapOfExactlyTheImageSizeLeavesTheKeyTable) {
   WriteBytes(dir.Keymap(), image_bytes);
 
   const KeyTableLoadResult result =
-      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(result.source, KeyTableSource::kLoaded);
   EXPECT_EQ(result.bytes_read, kSettingsImageSize);
   EXPECT_EQ(Of(state_->image.bytes()), image_bytes);
@@ -120,7 +122,7 @@ TEST_F(FilesTest, ShortAndLongFilesFillAsFarAsTheyReach) {
   auto content = Pattern(kSettingsImageSize + 100, 3);
   WriteBytes(dir.Keymap(), content);
   for (auto& record : state_->key_table.records) record.count = 0x55;
-  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   const auto table = state_->key_table.bytes();
   for (std::size_t i = 1; i < 100; ++i) ASSERT_EQ(table[i], content[kSettingsImageSize + i]) << i;
   EXPECT_EQ(state_->key_table.records[0].count, 0x55);  // byte 257 lies past the file's end
@@ -129,7 +131,7 @@ TEST_F(FilesTest, ShortAndLongFilesFillAsFarAsTheyReach) {
   content = Pattern(kConfigurationFileSize + 500, 9);
   WriteBytes(dir.Keymap(), content);
   const KeyTableLoadResult result =
-      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(result.bytes_read, kConfigurationFileSize);
   EXPECT_EQ(Of(state_->image.bytes()),
             std::vector<Byte>(content.begin(), content.begin() + kSettingsImageSize));
@@ -142,14 +144,14 @@ TEST_F(FilesTest, KeyTableOnlyModeLeavesTheImageAndTheNextLoadIsFull) {
   state_->image.lighting.brightness = 42;  // an unsent edit
   const SettingsImage edited = state_->image;
 
-  LoadKeyTable(dir, KeyTableLoad::kKeyTableOnly, state_->image, state_->key_table);
+  LoadKeyTable(dir, KeyTableLoad::kKeyTableOnly, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(state_->image, edited);
   KeyTable expected{};
   std::copy(file.begin() + kSettingsImageSize, file.end(), expected.bytes().begin());
   RestoreDefaultKeyCodes(expected);
   EXPECT_EQ(state_->key_table, expected);
 
-  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+  LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(Of(state_->image.bytes()),
             std::vector<Byte>(file.begin(), file.begin() + kSettingsImageSize));
 }
@@ -157,7 +159,7 @@ TEST_F(FilesTest, KeyTableOnlyModeLeavesTheImageAndTheNextLoadIsFull) {
 TEST_F(FilesTest, KeyTableOnlyModeOnAMissingFileWritesTheImageInMemory) {
   const DataDir dir(root_);
   state_->image.game_mode = 1;
-  LoadKeyTable(dir, KeyTableLoad::kKeyTableOnly, state_->image, state_->key_table);
+  LoadKeyTable(dir, KeyTableLoad::kKeyTableOnly, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(state_->image.game_mode, 1);
   EXPECT_EQ(ReadBytes(dir.Keymap())[7476], 1);
 }
@@ -167,11 +169,29 @@ TEST_F(FilesTest, UnreadableKeymapIsNeitherReplacedNorClearedInMemory) {
   fs::create_directory(dir.Keymap());  // exists, cannot be read as a file
   state_->key_table.records[20].kind = 6;
   const KeyTableLoadResult result =
-      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table);
+      LoadKeyTable(dir, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
   EXPECT_EQ(result.source, KeyTableSource::kUnreadable);
   EXPECT_TRUE(fs::is_directory(dir.Keymap()));
   EXPECT_EQ(state_->key_table.records[20].kind, 6);
   EXPECT_EQ(state_->key_table.records[20].vk, DefaultVirtualKey(20));
+}
+
+// A keymap.bin of mode 0600 that belongs to someone else: the load says which
+// file and why, and leaves it alone.
+TEST_F(FilesTest, UnreadableKeymapSaysWhy) {
+  const DataDir dir(root_);
+  WriteBytes(dir.Keymap(), {1, 2, 3});
+  fs::permissions(dir.Keymap(), fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  if (geteuid() != 0) fs::permissions(dir.Keymap(), fs::perms::none, fs::perm_options::replace);
+  const std::string error = AsAnotherUser([&] {
+    auto state = std::make_unique<ConfigState>();
+    return LoadKeyTable(dir, KeyTableLoad::kFull, state->image, state->key_table, DefaultKeyCodes())
+        .error;
+  });
+  EXPECT_EQ(error, "cannot read " + Quoted(dir.Keymap()) + ": Permission denied");
+  if (geteuid() != 0) fs::permissions(dir.Keymap(), fs::perms::owner_read, fs::perm_options::replace);
+  EXPECT_EQ(ReadBytes(dir.Keymap()), (std::vector<Byte>{1, 2, 3}));
 }
 
 TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
@@ -186,7 +206,7 @@ TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
   EXPECT_EQ(ReadBytes(dir.Keymap()), Joined(image, table));
 
   auto loaded = std::make_unique<ConfigState>();
-  EXPECT_EQ(LoadKeyTable(dir, KeyTableLoad::kFull, loaded->image, loaded->key_table).source,
+  EXPECT_EQ(LoadKeyTable(dir, KeyTableLoad::kFull, loaded->image, loaded->key_table, DefaultKeyCodes()).source,
             KeyTableSource::kLoaded);
   EXPECT_EQ(loaded->image, s.image);
   KeyTable expected = s.key_table;
@@ -200,25 +220,15 @@ TEST_F(FilesTest, SaveConfigurationAndDeviceCopiesRoundTrip) {
   EXPECT_EQ(ReadBytes(dir.Keymap()), Joined(s.device_copy.bytes(), s.key_table_copy.bytes()));
 }
 
-// Fails every write halfway, as a full disk would.
-class DiskFullWriter : public FileWriter {
- public:
-  WriteResult WriteNew(const fs::path& path,
-                       std::span<const std::span<const Byte>> parts) const override {
-    WriteBytes(path, parts[0].first(100));
-    return WriteResult::Failure("No space left on device");
-  }
-};
-
 TEST_F(FilesTest, FailedSaveKeepsTheOldKeymapAndSaysSo) {
   const DataDir good(root_);
   ASSERT_TRUE(SaveConfiguration(good, state_->image, state_->key_table).ok);
   const auto before = ReadBytes(good.Keymap());
 
-  const DiskFullWriter writer;
+  const DiskFullWriter writer(100);  // the disk fills after 100 bytes
   const DataDir full(root_, writer);
   state_->image.report_rate = 3;
-  const WriteResult result = SaveConfiguration(full, state_->image, state_->key_table);
+  const Status result = SaveConfiguration(full, state_->image, state_->key_table);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("No space"), std::string::npos);
   EXPECT_EQ(ReadBytes(good.Keymap()), before);

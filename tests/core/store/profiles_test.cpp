@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "support/file_writers.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -416,20 +417,10 @@ TEST_F(ProfilesTest, ProfileFileNamesAndListedNames) {
   EXPECT_EQ(ProfileDisplayName("a.b.binin.bin"), u"a.bin");  // one pass, left to right
 }
 
-// Fails every write halfway, as a full disk would.
-class DiskFullWriter : public FileWriter {
- public:
-  WriteResult WriteNew(const fs::path& path,
-                       std::span<const std::span<const Byte>> parts) const override {
-    WriteBytes(path, parts[0].first(10));
-    return WriteResult::Failure("No space left on device");
-  }
-};
-
 TEST_F(ProfilesTest, FailedWritesKeepTheOldProfileAndAreReported) {
   MakeProfiles({"a", "b"});
   const auto before = ReadBytes(folder_ / "a.bin");
-  const DiskFullWriter writer;
+  const DiskFullWriter writer(10);  // the disk fills after 10 bytes
   ProfileFolder profiles{DataDir(root_, writer)};
   profiles.Select(0);
   EditWorkingConfiguration(2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
+#include "store/files.h"
 #include "support/factory_config.h"
 #include "support/fake_hook.h"
 #include "support/fake_prompts.h"
@@ -111,7 +112,7 @@ class Panel {
   DataDir dir{temp.path()};
   ConfigState state;
   MacroTable macros{};
-  KeyAssignment assignment{state, macros, dir};
+  KeyAssignment assignment{state, macros, KeymapSaver(dir)};
   FakeHook hook;
   FakePrompts prompts;
   KeyMapEnvironment environment;

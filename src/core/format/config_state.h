@@ -2,8 +2,8 @@
 // each with the copy that stands for what the keyboard was last sent.
 #pragma once
 
-#include "keys/key_table.h"
-#include "store/settings_image.h"
+#include "format/key_table.h"
+#include "format/settings_image.h"
 
 namespace vantor {
 

@@ -1,4 +1,4 @@
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 
 #include <algorithm>
 
@@ -40,6 +40,32 @@ ChangeMarks CompareRegions(const SettingsImage& image, const SettingsImage& copy
     m.colour_table[t] = image.key_colour_tables[t] != copy.key_colour_tables[t];
   m.lighting = image.lighting != copy.lighting;
   return m;
+}
+
+std::vector<OutOfRange> CheckRanges(const SettingsImage& image) {
+  struct Rule {
+    std::string_view field;
+    Byte value;
+    bool taken;
+    std::string_view allowed;
+  };
+  const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  const Lighting& l = image.lighting;
+  const Rule rules[] = {
+      {"report rate", image.report_rate, within(image.report_rate, 0, kMaxReportRate), "0..3"},
+      {"response time", image.response_time,
+       within(image.response_time, kMinResponseTime, kMaxResponseTime), "1..10"},
+      {"effect", l.effect, FindEffect(l.effect) != nullptr, kEffectCodes},
+      {"speed", l.speed, within(l.speed, 0, kMaxSpeed), "0..9"},
+      {"brightness", l.brightness, within(l.brightness, 0, kMaxBrightness), "0..50"},
+      {"colour", l.colour, within(l.colour, kMinColour, kMaxColour), "1..8"},
+      {"direction", l.direction, within(l.direction, kMinDirection, kMaxDirection), "1..4"},
+  };
+  std::vector<OutOfRange> found;
+  for (const Rule& rule : rules) {
+    if (!rule.taken) found.push_back({rule.field, rule.value, rule.allowed});
+  }
+  return found;
 }
 
 }  // namespace vantor

@@ -5,12 +5,13 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <span>
+#include <string_view>
+#include <vector>
+
+#include "format/byte.h"
+#include "format/lighting.h"
 
 namespace vantor {
-
-using Byte = std::uint8_t;
 
 inline constexpr std::size_t kSettingsImageSize = 10056;
 inline constexpr std::size_t kMacroSlotCount = 32;
@@ -21,27 +22,20 @@ inline constexpr std::size_t kColourTableSize = 512;
 inline constexpr std::size_t kKeyMatrixSize = 512;
 inline constexpr std::size_t kKeyBitmapSize = 18;
 
-// The five lighting bytes, in image order. Speed is kept as the slider shows
-// it (0..9); the wire carries 10 - speed.
-struct Lighting {
-  Byte effect;      // 1..6, 10..16 or 51..55 (51 + t selects colour table t)
-  Byte speed;       // 0..9
-  Byte brightness;  // 0..50
-  Byte colour;      // 1..8
-  Byte direction;   // 1 left, 2 right, 3 top, 4 bottom
-  bool operator==(const Lighting&) const = default;
-};
+inline constexpr int kMaxReportRate = 3;
+inline constexpr int kMinResponseTime = 1;  // steps of 2 ms
+inline constexpr int kMaxResponseTime = 10;
 
 // Every member is made of single bytes, so the struct has no padding and its
 // object representation is the image exactly (checked below).
-struct SettingsImage {
+struct SettingsImage : ByteLayout<SettingsImage> {
   std::array<Byte, 11> reserved_0;
-  Byte report_rate;  // report-rate slider position 0..3
+  Byte report_rate;  // report-rate slider position 0..kMaxReportRate
   std::array<Byte, 780> reserved_12;
   std::array<Byte, kKeyMatrixSize> key_matrix;  // 6 rows x 21 cells of 4 bytes, row-major; last 8 bytes unused
   std::array<std::array<Byte, kMacroSlotSize>, kMacroSlotCount> macro_slots;
   Byte reserved_7448;
-  Byte response_time;  // step 1..10 (shown as twice the value in ms)
+  Byte response_time;  // step kMinResponseTime..kMaxResponseTime (shown as twice the value in ms)
   Lighting lighting;
   std::array<std::array<Byte, 3>, kPaletteColours> palette;
   Byte game_mode;  // 1 on, 0 off
@@ -49,13 +43,6 @@ struct SettingsImage {
   Byte win_lock;  // 1 locked; folded into key_bitmap, has no command of its own
   std::array<std::array<Byte, kColourTableSize>, kColourTableCount> key_colour_tables;
 
-  std::span<Byte, kSettingsImageSize> bytes() {
-    return std::span<Byte, kSettingsImageSize>(reinterpret_cast<Byte*>(this), kSettingsImageSize);
-  }
-  std::span<const Byte, kSettingsImageSize> bytes() const {
-    return std::span<const Byte, kSettingsImageSize>(reinterpret_cast<const Byte*>(this),
-                                                      kSettingsImageSize);
-  }
   bool operator==(const SettingsImage&) const = default;
 };
 
@@ -98,5 +85,17 @@ struct ChangeMarks {
 };
 
 ChangeMarks CompareRegions(const SettingsImage& image, const SettingsImage& device_copy);
+
+// A value the keyboard does not take, with the values it does take.
+struct OutOfRange {
+  std::string_view field;    // "effect", "speed", ...
+  int value;
+  std::string_view allowed;  // "0..9"
+  bool operator==(const OutOfRange&) const = default;
+};
+// Every lighting and option value of the image outside what the keyboard takes,
+// in image order. The regions (key matrix, macros, colour tables, palette) hold
+// any bytes.
+std::vector<OutOfRange> CheckRanges(const SettingsImage& image);
 
 }  // namespace vantor

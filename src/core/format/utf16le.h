@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/settings_image.h"
+#include "format/byte.h"
 
 namespace vantor {
 

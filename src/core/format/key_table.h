@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/settings_image.h"
+#include "format/byte.h"
 
 namespace vantor {
 
@@ -32,6 +32,11 @@ enum class AssignKind : Byte {
   kOpenFolder = 7,
   kRestoreDefault = 8,
 };
+
+// Kinds 4..7: the program performs the key's action with the record's path.
+constexpr bool IsProgramKind(AssignKind kind) {
+  return kind >= AssignKind::kPlaySound && kind <= AssignKind::kOpenFolder;
+}
 
 struct KeyRecord {
   Byte vk;     // the key's default virtual key, rewritten on every load
@@ -57,18 +62,17 @@ static_assert(offsetof(KeyRecord, codes) == 2);
 static_assert(offsetof(KeyRecord, count) == 257);
 static_assert(offsetof(KeyRecord, path) == 260);
 
-struct KeyTable {
+struct KeyTable : ByteLayout<KeyTable> {
   std::array<KeyRecord, kKeyRecordCount> records;
 
-  std::span<Byte, kKeyTableSize> bytes() {
-    return std::span<Byte, kKeyTableSize>(reinterpret_cast<Byte*>(this), kKeyTableSize);
-  }
-  std::span<const Byte, kKeyTableSize> bytes() const {
-    return std::span<const Byte, kKeyTableSize>(reinterpret_cast<const Byte*>(this), kKeyTableSize);
-  }
   bool operator==(const KeyTable&) const = default;
 };
 
 static_assert(sizeof(KeyTable) == kKeyTableSize);
+static_assert(alignof(KeyTable) == 1);
+
+// Byte 0 of records 0..112 := `codes` (the keys' default virtual keys, which
+// the key catalogue knows).
+void SetKeyCodes(KeyTable& key_table, std::span<const Byte, kKeyCount> codes);
 
 }  // namespace vantor

@@ -1,5 +1,7 @@
 // Runs the simulated keyboard (vantor-sim) on a temporary mount directory and
-// vantorctl against it, for the integration tests and the benchmark.
+// vantorctl against it, for the integration tests and the benchmark. The
+// program paths come from VANTOR_SIM_PATH and VANTOR_CTL_PATH, which the
+// target that includes this header defines.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/settings_image.h"
+#include "format/settings_image.h"
 
 namespace vantor::simtest {
 
@@ -51,12 +54,15 @@ inline std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs a program to its end, capturing stdout and stderr (each into a file, so
-// that neither pipe can fill up). `uid`, when given, runs it as that user.
+// Runs a program to its end, capturing stdout and stderr (each into a file of
+// its own, so that neither pipe can fill up and runs may overlap). `uid`, when
+// given, runs it as that user.
 inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path& scratch,
                             std::optional<uid_t> uid = std::nullopt) {
-  const fs::path out_path = scratch / "run.out";
-  const fs::path err_path = scratch / "run.err";
+  static std::atomic<int> runs{0};
+  const std::string name = "run" + std::to_string(runs.fetch_add(1));
+  const fs::path out_path = scratch / (name + ".out");
+  const fs::path err_path = scratch / (name + ".err");
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -84,6 +90,9 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path
   e << err.rdbuf();
   result.out = o.str();
   result.err = e.str();
+  std::error_code ec;
+  fs::remove(out_path, ec);
+  fs::remove(err_path, ec);
   return result;
 }
 
@@ -138,7 +147,16 @@ class SimKeyboard {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !IsMountPoint(mount_);
   }
 
-  // Starts it again on the same directory (after Stop).
+  // SIGKILL, as a crash would: the mount stays behind, dead.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  // Starts it again on the same directory (after Stop or Kill).
   bool Restart(std::vector<std::string> extra = {}) {
     Stop();
     error_.clear();
@@ -197,7 +215,8 @@ class SimKeyboard {
         error_ = "vantor-sim exited: " + text.str();
         return;
       }
-      if (fs::exists(mount_ / "control")) return;
+      std::error_code ec;  // a dead mount answers with an error until it is replaced
+      if (fs::exists(mount_ / "control", ec)) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     error_ = "vantor-sim did not mount within 10 s";
@@ -211,14 +230,3 @@ class SimKeyboard {
 };
 
 }  // namespace vantor::simtest
-
-// Skips a test that needs FUSE where it is not available; under CI=true that
-// is a failure, because CI has it.
-#define VANTOR_REQUIRE_FUSE()                                                  \
-  do {                                                                         \
-    const std::string why = ::vantor::simtest::FuseUnavailable();              \
-    if (!why.empty()) {                                                        \
-      if (::vantor::simtest::InCi()) FAIL() << "CI=true but " << why;         \
-      GTEST_SKIP() << "needs FUSE: " << why;                                   \
-    }                                                                          \
-  } while (0)

@@ -4,7 +4,7 @@
 #include <array>
 #include <compare>
 
-#include "store/settings_image.h"
+#include "format/byte.h"
 
 namespace vantor {
 

@@ -1,0 +1,48 @@
+# Checks the core's sources: no Qt or OS header, and no #include of a core
+# folder that the including folder may not use (the table in CoreLayers.cmake).
+# Run at configure time by src/core/CMakeLists.txt (a core file that changes
+# makes the build configure again) and by CTest:
+#   cmake -DSOURCE_DIR=<source dir> -P cmake/CheckCoreLayers.cmake
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in script mode
+include(${CMAKE_CURRENT_LIST_DIR}/CoreLayers.cmake)
+
+function(vantor_check_core_layers source_dir)
+  set(core ${source_dir}/src/core)
+  file(GLOB_RECURSE files ${core}/*.h ${core}/*.cpp)
+  set(problems "")
+  foreach(f ${files})
+    file(RELATIVE_PATH rel ${core} ${f})
+    string(REGEX MATCH "^[^/]+" folder "${rel}")
+    if(rel STREQUAL folder)
+      list(APPEND problems "${rel}: a core file belongs in one of the folders ${VANTOR_CORE_FOLDERS}")
+      continue()
+    endif()
+    if(NOT folder IN_LIST VANTOR_CORE_FOLDERS)
+      list(APPEND problems "${rel}: ${folder}/ is not a core folder; add it to cmake/CoreLayers.cmake")
+      continue()
+    endif()
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|sys/|unistd|fcntl|linux/|poll\\.h|dirent|windows\\.h)")
+        list(APPEND problems "${rel}: platform header: ${line}")
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
+        set(used ${CMAKE_MATCH_1})
+        if(NOT used STREQUAL folder AND NOT used IN_LIST VANTOR_CORE_USES_${folder})
+          if(used IN_LIST VANTOR_CORE_FOLDERS)
+            list(APPEND problems "${rel}: ${folder}/ may not include ${used}/: ${line}")
+          else()
+            list(APPEND problems "${rel}: the core includes only core folders: ${line}")
+          endif()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "core layering:\n  ${text}\n(allowed: cmake/CoreLayers.cmake)")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  vantor_check_core_layers(${SOURCE_DIR})
+endif()
