@@ -37,10 +37,7 @@ class KeyMapPanelOnX : public ::testing::Test {
  protected:
   void SetUp() override {
     VANTOR_REQUIRE_XVFB();
-    if (xtest::FindProgram("xdotool").empty()) {
-      if (xtest::InCi()) FAIL() << "CI=true but xdotool is not installed";
-      GTEST_SKIP() << "needs xdotool (package xdotool)";
-    }
+    VANTOR_REQUIRE_XDOTOOL();
     TestApplication();
     SetFactoryState(state_);
   }

@@ -11,8 +11,8 @@
 #include "keys/catalogue.h"
 #include "store/files.h"
 #include "support/factory_config.h"
-#include "support/fake_hook.h"
 #include "support/fake_prompts.h"
+#include "support/macro_fakes.h"
 #include "support/temp_dir.h"
 
 namespace vantor {
@@ -113,7 +113,14 @@ class Panel {
   ConfigState state;
   MacroTable macros{};
   KeyAssignment assignment{state, macros, KeymapSaver(dir)};
-  FakeHook hook;
+  // The hook, telling the test when it is installed.
+  struct : FakeHook {
+    bool Install(int mode) override {
+      if (at_install) at_install();
+      return FakeHook::Install(mode);
+    }
+    std::function<void()> at_install;
+  } hook;
   FakePrompts prompts;
   KeyMapEnvironment environment;
   std::unique_ptr<KeyMapPanelModel> model;
@@ -447,7 +454,8 @@ TEST(KeyMapPanel, HookFromEachOpeningToItsClosing) {
       p.Keys({kVkC});  // after the closing: nothing
       EXPECT_EQ(p.model->single_text(), u"");
     }
-    EXPECT_EQ(p.hook.modes, (std::vector<int>{kHookModeKeyCapture, kHookModeKeyCapture}));
+    EXPECT_EQ(p.hook.installs, 2);
+    EXPECT_EQ(p.hook.last_mode, kHookModeKeyCapture);
   }
 }
 
@@ -460,7 +468,7 @@ TEST(KeyMapPanel, WindowHearsBeforeTheHookListens) {
   Panel p;
   Host host;
   KeyMapPanelModel model(p.assignment, p.state, p.macros, p.hook, p.prompts, p.environment, &host);
-  p.hook.before_install = [&] {
+  p.hook.at_install = [&] {
     host.events.push_back(model.combination_text() == u"LCtrl + C " ? "install, panel set" : "install");
   };
   p.SetRecord(kKeyA, AssignKind::kCombination, {kVkLCtrl, kVkC});
