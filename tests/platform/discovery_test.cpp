@@ -10,82 +10,30 @@
 #include <map>
 
 #include "platform/linux/sysroot.h"
+#include "support/fake_sysfs.h"
 #include "support/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = FakeSysfsTree::Bytes;
+const Bytes& kListenerDescriptor = FakeSysfsTree::kListenerDescriptor;
+const Bytes& kOtherDescriptor = FakeSysfsTree::kOtherDescriptor;
 
-// Input report 4 with three bytes, in a collection of its own.
-const Bytes kListenerDescriptor = {0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x04, 0x75,
-                                   0x08, 0x95, 0x03, 0x81, 0x02, 0xC0};
-// Report 3 only.
-const Bytes kOtherDescriptor = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x03,
-                                0x75, 0x08, 0x95, 0x03, 0x81, 0x00, 0xC0};
-// No report IDs, vendor-defined.
-const Bytes kVendorDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75,
-                                 0x08, 0x95, 0x40, 0x81, 0x02, 0xC0};
-
-// A sysfs tree in a temporary directory, laid out as the kernel does:
-//   sys/devices/usbB/B-P/B-P:1.I/0003:VVVV:PPPP.000K/{uevent,report_descriptor,hidraw/hidrawN}
-//   sys/class/hidraw/hidrawN -> ../../devices/.../hidraw/hidrawN
-//   hidrawN/device -> ../../../0003:VVVV:PPPP.000K
-//   dev/hidrawN (a regular file)
+// Discovery on a sysfs tree in a temporary directory (see support/fake_sysfs.h).
 class FakeSysfs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(root_ / "sys/class/hidraw");
-    fs::create_directories(root_ / "dev");
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   }
 
   static void WriteFile(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
+    FakeSysfsTree::WriteFile(path, text);
   }
-
-  struct NodeSpec {
-    unsigned n;
-    std::uint16_t vendor = 0x04D9;
-    std::uint16_t product = 0xA131;
-    int interface = 3;
-    Bytes descriptor = kVendorDescriptor;
-    std::string usb = "1-1";  // the USB device (one keyboard)
-  };
-
-  // Returns the HID device directory.
-  fs::path AddNode(const NodeSpec& spec) {
-    char hid_name[32];
-    std::snprintf(hid_name, sizeof hid_name, "0003:%04X:%04X.%04X", spec.vendor, spec.product,
-                  spec.n + 1);
-    const std::string node = "hidraw" + std::to_string(spec.n);
-    const fs::path usb = root_ / "sys/devices/usb1" / spec.usb;
-    const fs::path interface = usb / (spec.usb + ":1." + std::to_string(spec.interface));
-    const fs::path hid = interface / hid_name;
-    fs::create_directories(hid / "hidraw" / node);
-    char number[8];
-    std::snprintf(number, sizeof number, "%02x\n", spec.interface);
-    WriteFile(interface / "bInterfaceNumber", number);
-    char uevent[128];
-    std::snprintf(uevent, sizeof uevent,
-                  "DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=Test\n", spec.vendor,
-                  spec.product);
-    WriteFile(hid / "uevent", uevent);
-    WriteFile(hid / "report_descriptor",
-              std::string(spec.descriptor.begin(), spec.descriptor.end()));
-    fs::create_directory_symlink(fs::path("../../..") / hid_name, hid / "hidraw" / node / "device");
-    fs::create_directory_symlink(
-        fs::path("../..") / fs::relative(hid / "hidraw" / node, root_ / "sys"),
-        root_ / "sys/class/hidraw" / node);
-    WriteFile(root_ / "dev" / node, "");
-    return hid;
-  }
-
-  fs::path Dev(unsigned n) const { return root_ / "dev" / ("hidraw" + std::to_string(n)); }
+  fs::path AddNode(const FakeSysfsTree::NodeSpec& spec) { return tree_.AddNode(spec); }
+  fs::path Dev(unsigned n) const { return tree_.Dev(n); }
 
   // An opener that refuses chosen nodes with chosen errors and opens the rest
   // for real.
@@ -102,6 +50,7 @@ class FakeSysfs : public ::testing::Test {
 
   TempDir temp_{"vantor-discovery"};
   const fs::path root_ = temp_.path();
+  FakeSysfsTree tree_{root_};
   std::vector<fs::path> opened_;
 };
 

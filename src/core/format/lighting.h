@@ -1,7 +1,8 @@
 // The lighting values of the settings image and what they mean: the five
-// lighting bytes, the effects the keyboard knows (the code stored in the
-// effect byte, the name the user sees, what choosing the effect does to the
-// colour byte) and the ranges of the other lighting values.
+// lighting bytes, the effects the keyboard knows in the order of the effect
+// list (the code stored in the effect byte, the name the user sees, what
+// choosing the effect does to the colour byte, whether it has a speed, which
+// directions it offers) and the ranges of the other lighting values.
 #pragma once
 
 #include <array>
@@ -22,6 +23,16 @@ struct Lighting {
   bool operator==(const Lighting&) const = default;
 };
 
+// The direction buttons an effect offers (direction byte: 1 left, 2 right,
+// 3 top, 4 bottom). The DIY effects show the Keymap / DIY switch there.
+enum class DirectionChoice : Byte {
+  kNone,
+  kTopBottomRightLeft,  // four buttons
+  kRightLeft,
+  kTopBottom,
+  kDiySwitch,
+};
+
 struct Effect {
   Byte code;
   std::string_view name;
@@ -29,30 +40,53 @@ struct Effect {
   // otherwise `colour_from` (0 = any) becomes `colour_to`.
   Byte colour_from;
   Byte colour_to;
+  bool speed_slider;  // the speed slider is shown (brightness always is)
+  DirectionChoice directions;
 };
 
 inline constexpr Byte kKeepColour = 0;
 
 inline constexpr std::array<Effect, 18> kEffects = {{
-    {.code = 1, .name = "Static", .colour_from = 8, .colour_to = 1},  // the colour cycle is not static
-    {.code = 2, .name = "Breathing", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 3, .name = "Wave", .colour_from = 0, .colour_to = 8},  // always the colour cycle
-    {.code = 4, .name = "Reactive", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 5, .name = "Sidewinder", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 6, .name = "Ripple", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 10, .name = "Raindrop", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 11, .name = "Vortex", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 12, .name = "Spotlight", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 13, .name = "Radar", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 14, .name = "Running water run mode", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 15, .name = "Running mold", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 16, .name = "Shade mold", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 51, .name = "DIY1", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 52, .name = "DIY2", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 53, .name = "DIY3", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 54, .name = "DIY4", .colour_from = kKeepColour, .colour_to = kKeepColour},
-    {.code = 55, .name = "DIY5", .colour_from = kKeepColour, .colour_to = kKeepColour},
+    {.code = 1, .name = "Static", .colour_from = 8, .colour_to = 1,
+     .speed_slider = false, .directions = DirectionChoice::kNone},  // the colour cycle is not static
+    {.code = 2, .name = "Breathing", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 3, .name = "Wave", .colour_from = 0, .colour_to = 8,
+     .speed_slider = true, .directions = DirectionChoice::kTopBottomRightLeft},  // always the colour cycle
+    {.code = 4, .name = "Reactive", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 5, .name = "Sidewinder", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 6, .name = "Ripple", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 10, .name = "Raindrop", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 11, .name = "Vortex", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 12, .name = "Spotlight", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 13, .name = "Radar", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kRightLeft},
+    {.code = 14, .name = "Running water run mode", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kNone},
+    {.code = 15, .name = "Running mold", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kRightLeft},
+    {.code = 16, .name = "Shade mold", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = true, .directions = DirectionChoice::kTopBottom},
+    {.code = 51, .name = "DIY1", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = false, .directions = DirectionChoice::kDiySwitch},
+    {.code = 52, .name = "DIY2", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = false, .directions = DirectionChoice::kDiySwitch},
+    {.code = 53, .name = "DIY3", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = false, .directions = DirectionChoice::kDiySwitch},
+    {.code = 54, .name = "DIY4", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = false, .directions = DirectionChoice::kDiySwitch},
+    {.code = 55, .name = "DIY5", .colour_from = kKeepColour, .colour_to = kKeepColour,
+     .speed_slider = false, .directions = DirectionChoice::kDiySwitch},
 }};
+// Effects 51..55 edit colour table code - 51.
+inline constexpr Byte kFirstDiyEffect = 51;
+inline constexpr Byte kLastDiyEffect = 55;
 // The effect codes as the user reads them.
 inline constexpr std::string_view kEffectCodes = "1..6, 10..16, 51..55";
 

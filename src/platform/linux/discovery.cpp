@@ -110,11 +110,13 @@ const char* RoleName(NodeRole role) {
 
 }  // namespace
 
-bool HidrawNode::IsKeyboard() const {
-  return vendor == kKeyboardVendor && product &&
-         std::find(kKeyboardProducts.begin(), kKeyboardProducts.end(), *product) !=
+bool IsKeyboardId(std::uint32_t vendor, std::uint32_t product) {
+  return vendor == kKeyboardVendor &&
+         std::find(kKeyboardProducts.begin(), kKeyboardProducts.end(), product) !=
              kKeyboardProducts.end();
 }
+
+bool HidrawNode::IsKeyboard() const { return vendor && product && IsKeyboardId(*vendor, *product); }
 
 bool HidrawNode::IsCommandInterface() const {
   return IsKeyboard() && interface_number == kCommandInterface;
@@ -207,8 +209,9 @@ std::string DescribeOpenFailure(const OpenedNode& node, NodeRole role) {
                    "declares input report " + std::to_string(kListenerReportId);
     case OpenStatus::kPermissionDenied:
       return "permission denied opening " + node.path.string() + " (" + RoleName(role) +
-             "): install packaging/udev/" + kUdevRuleName + " into /etc/udev/rules.d/, run " +
-             "'udevadm control --reload' and replug the keyboard";
+             "): the device rule " + kUdevRuleName + " is not in effect; install it (the " +
+             "vantor package does; from the source, copy packaging/udev/" + kUdevRuleName +
+             " into /etc/udev/rules.d/), run 'udevadm control --reload' and replug the keyboard";
     case OpenStatus::kFailed:
       return "cannot open " + node.path.string() + " (" + RoleName(role) + "): " + node.error;
   }

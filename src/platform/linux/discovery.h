@@ -57,6 +57,8 @@ struct HidId {
   std::uint32_t product = 0;
 };
 std::optional<HidId> ParseHidId(std::string_view uevent);
+// True for this keyboard's vendor and products.
+bool IsKeyboardId(std::uint32_t vendor, std::uint32_t product);
 
 // Opens a node; returns the descriptor or -1 with errno set. A seam for tests.
 using OpenFunction = std::function<int(const std::filesystem::path& path)>;

@@ -11,6 +11,11 @@ namespace vantor::ui {
 
 void PaintDrawList(QPainter& painter, const DrawList& list, SkinSet& skins);
 
+// The pixels an operation paints over completely: a picture (opaque) as it
+// will be drawn (nothing when it cannot be had), a fill; nothing for texts and
+// frames.
+QRect Covered(const DrawOp& op, SkinSet& skins);
+
 // The colour as Qt has it.
 inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 inline QRect ToQRect(Rect r) { return QRect(r.x, r.y, r.width, r.height); }

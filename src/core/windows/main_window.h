@@ -1,0 +1,184 @@
+// The main window without its widget: the fixed layout and the item panel,
+// hover and window dragging, the click dispatch, the keyboard picture with its
+// key highlights, Save / Cancel / close, the factory reset, the refresh that
+// follows every read from the keyboard, and the gate that holds back edits
+// while the start-up read-back runs.
+//
+// Mouse input comes in through the input methods; what the window must do
+// goes out through MainWindowHost; messages go through Prompts. Compose()
+// returns the whole picture as a draw list in painting order.
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "device/device_link.h"
+#include "device/transport.h"
+#include "keys/assignment.h"
+#include "macros/macro_model.h"
+#include "format/config_state.h"
+#include "store/files.h"
+#include "format/firmware_version.h"
+#include "toolkit/draw_list.h"
+#include "windows/help_window.h"
+#include "windows/keyboard_options.h"
+#include "windows/lighting_panel.h"
+#include "windows/main_window_host.h"
+#include "windows/main_window_layout.h"
+#include "windows/prompts.h"
+#include "windows/window_sliders.h"
+
+namespace vantor {
+
+// The process-wide state the main window works on. Everything must outlive
+// the model.
+struct MainWindowParts {
+  ConfigState& state;
+  KeyAssignment& assignment;  // pending assignment and changed-key marks
+  MacroTable& saved_macros;
+  const DataDir& data_dir;
+  DeviceLink& link;
+  FirmwareVersion& keyboard_version;
+};
+
+// The full refresh re-reads the lighting from the keyboard and ends with the
+// firmware offer; the plain one (after the profile manager) does neither.
+enum class RefreshKind { kFull, kRefreshOnly };
+
+// Texts of the window.
+inline constexpr char kResetQuestion[] = "Confirm to return Factory Setting?";
+inline constexpr char kResetCaption[] = "Factory Setting";
+inline constexpr char16_t kReadingNotice[] = u"Reading the keyboard\u2026";
+inline constexpr char16_t kNoKeyboardNotice[] = u"No Gaming Keyboard Detected!";
+inline constexpr char kRetrySentence[] = "press Save again to retry";
+// The notice line, centred under the keyboard picture.
+inline constexpr Rect kNoticeBox{275, 505, 693, 22};
+inline constexpr int kNoticeHeight = 16;
+// The profile manager's window needs a moment to vanish before the refresh.
+inline constexpr std::chrono::milliseconds kAfterProfileManager{50};
+
+// The message shown when Save could not reach the keyboard.
+std::string SaveFailureText(const std::string& error);
+
+// A clickable thing on the window as assistive technology and tooltips see
+// it: a region, a list row or a key.
+struct WindowItem {
+  HitRect area;
+  std::u16string name;     // accessible name ("Save", "Effect: Wave", "Q")
+  std::u16string tooltip;  // one line of help
+  bool operator==(const WindowItem&) const = default;
+};
+
+class MainWindowModel {
+ public:
+  MainWindowModel(MainWindowParts parts, MainWindowHost& host, Prompts& prompts, Pacer& pacer);
+  MainWindowModel(const MainWindowModel&) = delete;
+  MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+  // ---- Input -----------------------------------------------------------------
+  void MousePress(Point p);                          // left button down
+  void MouseRelease(Point p);                        // left button up: the click
+  void MouseMove(Point p, bool left_button_down);    // hover and dragging
+  void MouseLeft();                                  // the pointer left the window
+  void FocusLost();
+  // Escape closes an open list or the help window (true), never the window.
+  bool Escape();
+  // A slider's position changed (drag, click, arrow keys): stored into the
+  // image and the slider redrawn when it differs from the last one seen.
+  void SliderMoved(SliderId id, int position);
+
+  // ---- Actions (also reached through their regions) -----------------------------
+  void Save();
+  void Cancel();
+  void CloseProgram();
+  void FactoryReset();
+  void Refresh(RefreshKind kind);
+  // The image was loaded as a whole (start-up, from keymap.bin): the sliders
+  // take its values and the changed-key marks are recomputed. Nothing is
+  // written or sent.
+  void ImageLoaded();
+
+  // ---- Start-up read-back ----------------------------------------------------------
+  // While a read-back runs, input that would change the image or use the
+  // keyboard is refused and the sliders are disabled.
+  void BeginReadBack();
+  // The read-back's result (a private copy of the state it read into): image
+  // and device copy are taken over, the keyboard's version too, then a full
+  // refresh. Ignored when no read-back is pending (it was dropped).
+  void AdoptReadBack(const ConfigState& read, FirmwareVersion version, const Status& status);
+  // The read-back ended without a result to take (stopped, keyboard removed).
+  void DropReadBack();
+  bool read_back_pending() const { return read_back_pending_; }
+
+  // ---- Drawing -----------------------------------------------------------------------
+  // The whole window in painting order. Drawing a slider stores its position
+  // into the image, and the sliders' places and visibility follow the panel.
+  DrawList Compose();
+  // One slider's track and thumb (stores its position too).
+  DrawList ComposeSlider(SliderId id);
+  // The line under the keyboard picture (empty: none).
+  std::u16string Notice() const;
+
+  // ---- State the widget shows ------------------------------------------------------------
+  const WindowSliders& sliders() const { return sliders_; }
+  bool sliders_enabled() const { return !read_back_pending_; }
+  const PanelFlags& panel() const { return panel_; }
+  const LightingPanel& lighting() const { return lighting_; }
+  const KeyboardOptions& options() const { return options_; }
+  const HelpWindow& help() const { return help_; }
+  bool colour_edit() const { return lighting_.colour_edit(); }
+  bool hover(int region) const { return hover_.at(static_cast<std::size_t>(region)) != 0; }
+  int last_hovered_region() const { return last_region_; }
+  int current_key() const { return current_key_; }      // 255: none
+  int last_hovered_key() const { return last_key_; }    // 255: none
+  bool button_held() const { return button_held_; }
+
+  // What can be clicked now (regions that act, open list rows, keys), with
+  // names and tooltips; and the tooltip at a point (empty: none).
+  std::vector<WindowItem> Items() const;
+  std::u16string TooltipAt(Point p) const;
+
+  // Hit tests under the current state.
+  int HitRegion(Point p) const;
+  int HitKey(Point p) const;
+
+ private:
+  void Click(Point p);
+  void ActOnRegion(int region);
+  void KeyClick(int key);
+  bool Refused(int region) const;
+  void OpenMacroManager();
+  void OpenProfileManager();
+  void Launch(HelpAction action);
+  void SaveKeymap(const char* after);
+  void LogWrite(const Status& result, const char* what);
+  void ClearHover();
+  bool AnyListOpen() const { return lighting_.list_open() || options_.list_open(); }
+  void DrawKeyboardOverlay(DrawList& list) const;
+  void DrawBottomButtons(DrawList& list) const;
+  void DrawMacroButton(DrawList& list) const;
+  WindowItem RegionItem(int region) const;
+
+  MainWindowParts parts_;
+  MainWindowHost& host_;
+  Prompts& prompts_;
+  Pacer& pacer_;
+
+  PanelFlags panel_;
+  LightingPanel lighting_;
+  KeyboardOptions options_;
+  HelpWindow help_;
+  WindowSliders sliders_;
+
+  std::array<Byte, kHoverFlagCount> hover_{};
+  int last_region_ = 255;
+  int current_key_ = 255;
+  int last_key_ = 255;
+  bool button_held_ = false;
+  bool read_back_pending_ = false;
+};
+
+}  // namespace vantor

@@ -1,0 +1,334 @@
+#include "ui/windows/main_window.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QRegion>
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <QToolTip>
+#include <QWindow>
+#include <algorithm>
+
+#include "ui/toolkit/draw_list_painter.h"
+#include "ui/toolkit/text_font.h"
+#include "ui/windows/main_window_accessible.h"
+#include "ui/toolkit/bit_slider.h"
+
+Q_LOGGING_CATEGORY(lcWindow, "vantor.window")
+
+namespace vantor::ui {
+
+namespace {
+
+QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
+
+std::size_t SliderIndex(SliderId id) {
+  switch (id) {
+    case SliderId::kBrightness: return 0;
+    case SliderId::kSpeed: return 1;
+    case SliderId::kReportRate: break;
+  }
+  return 2;
+}
+
+const char* SliderName(SliderId id) {
+  switch (id) {
+    case SliderId::kBrightness: return "Brightness";
+    case SliderId::kSpeed: return "Speed";
+    case SliderId::kReportRate: break;
+  }
+  return "USB Report Rate";
+}
+
+QIcon AppIcon(SkinSet& skins) {
+  QIcon icon;
+  for (const std::string_view name :
+       {builtin::kAppIcon16, builtin::kAppIcon32, builtin::kAppIcon48, builtin::kAppIcon256}) {
+    if (const QImage* picture = skins.Picture(SkinFolder::kBuiltIn, name))
+      icon.addPixmap(QPixmap::fromImage(*picture));
+  }
+  return icon;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      skins_(skins),
+      qt_prompts_(this),
+      prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
+  setWindowTitle(QString::fromUtf8(kMainWindowTitle));
+  setWindowIcon(AppIcon(skins_));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+
+  // The window takes the size of its background picture.
+  const QSize size = skins_.SizeOf(SkinFolder::kMain, "main.png");
+  setFixedSize(size);
+  back_ = QImage(size, kBackBufferFormat);
+  back_.fill(Qt::black);
+
+  model_ = std::make_unique<MainWindowModel>(parts, *this, *prompts_, pacer_);
+  for (const SliderId id : kAllSliders) {
+    auto* slider = new BitSlider(static_cast<int>(id), this);
+    slider->setRange(0, model_->sliders().Get(id).maximum);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    slider->setAccessibleName(QString::fromLatin1(SliderName(id)));
+    slider->setToolTip(QString::fromLatin1(SliderName(id)));
+    slider->hide();
+    // The slider painted or the mouse moved over it: its position, if new,
+    // goes into the image and the slider is drawn again (nothing else).
+    connect(slider, &BitSlider::sliderChanged, this, [this, id, slider] { model_->SliderMoved(id, slider->value()); });
+    connect(slider, &QSlider::valueChanged, this, [this, id](int value) { model_->SliderMoved(id, value); });
+    sliders_[SliderIndex(id)] = slider;
+  }
+  InstallMainWindowAccessibility();
+  Repaint();
+}
+
+MainWindow::~MainWindow() = default;
+
+QSlider* MainWindow::slider(SliderId id) const { return sliders_[SliderIndex(id)]; }
+
+// ---- Painting -------------------------------------------------------------------------
+
+QRect MainWindow::Bounds(const DrawOp& op) {
+  if (std::holds_alternative<PictureOp>(op) || std::holds_alternative<FillOp>(op)) return Covered(op, skins_);
+  if (const auto* frame = std::get_if<FrameOp>(&op)) return ToQRect(frame->corners.AsRect());
+  const auto& text = std::get<TextOp>(op);
+  if (text.box && text.align == TextAlign::kCentre) return ToQRect(*text.box);
+  // The line's extent, with room for glyphs that reach past their advance.
+  const QFontMetrics metrics(FontForCell(text.height, text.weight));
+  const int width = metrics.horizontalAdvance(ToQString(text.text));
+  QRect area(text.at.x, text.at.y, width, std::max(text.height, metrics.height()));
+  area.adjust(-3, -3, 3, 3);
+  return text.clip && text.box ? area.intersected(ToQRect(*text.box)) : area;
+}
+
+void MainWindow::Repaint() {
+  DrawList list = model_->Compose();
+  // What differs from the picture on the window: the operations between the
+  // longest common beginning and end of the two lists.
+  QRegion damage;
+  if (shown_.empty() || back_.isNull()) {
+    damage = QRegion(back_.rect());
+  } else {
+    std::size_t prefix = 0;
+    const std::size_t shorter = std::min(list.size(), shown_.size());
+    while (prefix < shorter && list[prefix] == shown_[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix &&
+           list[list.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
+      ++suffix;
+    for (std::size_t i = prefix; i < shown_.size() - suffix; ++i) damage += Bounds(shown_[i]);
+    for (std::size_t i = prefix; i < list.size() - suffix; ++i) damage += Bounds(list[i]);
+    damage &= QRegion(back_.rect());
+  }
+  if (!damage.isEmpty()) {
+    QPainter painter(&back_);
+    if (damage != QRegion(back_.rect())) painter.setClipRegion(damage);
+    // Without main.png the window has no background: black, not old pixels.
+    if (skins_.Picture(SkinFolder::kMain, "main.png") == nullptr) painter.fillRect(back_.rect(), Qt::black);
+    PaintDrawList(painter, list, skins_);
+    painter.end();
+    update(damage);
+  }
+  shown_ = std::move(list);
+  SyncSliders();
+}
+
+void MainWindow::RepaintAll() {
+  shown_.clear();
+  Repaint();
+}
+
+void MainWindow::RepaintSlider(SliderId id) {
+  // Only the slider's own area changes; the labels that reach into it are
+  // redrawn there alone, so that no text is drawn twice over itself.
+  const Rect area = model_->sliders().Area(id);
+  const QRect rect(area.x, area.y, area.width, area.height);
+  QPainter painter(&back_);
+  painter.setClipRect(rect);
+  PaintDrawList(painter, model_->ComposeSlider(id), skins_);
+  painter.end();
+  update(rect);
+}
+
+void MainWindow::SyncSliders() {
+  for (const SliderId id : kAllSliders) {
+    const SliderState& state = model_->sliders().Get(id);
+    QSlider* s = slider(id);
+    const QSignalBlocker block(s);
+    s->move(state.at.x, state.at.y);
+    s->setValue(state.position);
+    s->setEnabled(model_->sliders_enabled());
+    s->setVisible(state.visible);
+  }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), back_, area);
+  if (!painted_) {
+    painted_ = true;
+    emit FirstPainted();
+  }
+}
+
+// ---- Input ------------------------------------------------------------------------------
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) model_->MousePress(ToPoint(event->position()));
+  event->accept();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) model_->MouseRelease(ToPoint(event->position()));
+  event->accept();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  model_->MouseMove(ToPoint(event->position()), (event->buttons() & Qt::LeftButton) != 0);
+  event->accept();
+}
+
+void MainWindow::leaveEvent(QEvent* event) {
+  model_->MouseLeft();
+  QWidget::leaveEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      // Closes an open list or the help window, never the window.
+      model_->Escape();
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F1:
+      event->accept();  // nothing: no default button, no help
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) model_->FocusLost();
+  QWidget::changeEvent(event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::u16string tip = model_->TooltipAt(ToPoint(help->pos()));
+    if (tip.empty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), ToQString(tip), this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A close from outside (the window manager, the session) ends the program
+  // the way the close button does.
+  if (!closing_) {
+    event->ignore();
+    model_->CloseProgram();
+    return;
+  }
+  event->accept();
+}
+
+void MainWindow::ActivateItem(int index) {
+  const std::vector<WindowItem> items = model_->Items();
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  const HitRect& a = items[static_cast<std::size_t>(index)].area;
+  const Point centre{(a.left + a.right) / 2, (a.top + a.bottom) / 2};
+  model_->MousePress(centre);
+  model_->MouseRelease(centre);
+}
+
+// ---- Requests of the model ---------------------------------------------------------------
+
+void MainWindow::StartSystemMove() {
+  if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+void MainWindow::Hide() {
+  if (plugins_.hide) {
+    plugins_.hide(this);
+  } else {
+    showMinimized();
+  }
+}
+
+void MainWindow::Close() {
+  closing_ = true;
+  if (on_close_) {
+    on_close_();
+  } else {
+    close();
+  }
+}
+
+void MainWindow::SetWaitCursor(bool wait) {
+  if (wait) {
+    ++wait_depth_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The work that follows blocks the event loop: the cursor must reach the
+    // window system now.
+    QGuiApplication::sync();
+  } else if (wait_depth_ > 0) {
+    --wait_depth_;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+EditorResult MainWindow::OpenKeyMap() {
+  return plugins_.key_map ? plugins_.key_map(this) : EditorResult::kUnavailable;
+}
+
+EditorResult MainWindow::OpenMacroManager(MacroTable& saved) {
+  return plugins_.macro_manager ? plugins_.macro_manager(this, saved) : EditorResult::kUnavailable;
+}
+
+EditorResult MainWindow::OpenProfileManager() {
+  return plugins_.profile_manager ? plugins_.profile_manager(this) : EditorResult::kUnavailable;
+}
+
+void MainWindow::OfferFirmwareUpdate() {
+  if (plugins_.after_full_refresh) plugins_.after_full_refresh(this);
+}
+
+Status MainWindow::StartUpdater() {
+  if (!plugins_.start_updater) return Status::Failed("The firmware updater is not available.");
+  return plugins_.start_updater();
+}
+
+Status MainWindow::OpenHomePage() {
+  if (!plugins_.open_home_page) return Status::Failed("The home page cannot be opened.");
+  return plugins_.open_home_page();
+}
+
+void MainWindow::LogInfo(std::string_view line) { qCInfo(lcWindow).noquote() << FromUtf8(line); }
+
+void MainWindow::LogWarning(std::string_view line) { qCWarning(lcWindow).noquote() << FromUtf8(line); }
+
+}  // namespace vantor::ui
