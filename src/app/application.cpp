@@ -11,6 +11,7 @@
 #include "platform/linux/sysroot.h"
 #include "platform/linux/updater.h"
 #include "store/macro_file.h"
+#include "ui/windows/key_map_panel.h"
 #include "windows/help_window.h"
 
 Q_LOGGING_CATEGORY(lcApp, "vantor.app")
@@ -74,6 +75,9 @@ bool Application::Start() {
   ui::MainWindowPlugins plugins;
   plugins.start_updater = [this] { return StartUpdater(updater_path_, launcher_); };
   plugins.open_home_page = [this] { return OpenHomePage(kHomePageAddress, launcher_); };
+  plugins.key_map = [this](QWidget* parent) {
+    return ui::RunKeyMapPanel(parent, {*assignment_, *state_, *saved_macros_}, *skins_);
+  };
   window_->SetPlugins(std::move(plugins));
 
   // Steps 8-10: MacroDefine.bin's place is the data directory's; the marks,

@@ -542,9 +542,9 @@ bool KeyMapPanel::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-KeyMapOutcome RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins) {
+EditorResult RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins) {
   KeyMapPanel panel(parts, skins, X11CaptureHooks(), nullptr, parent);
-  return panel.Run();
+  return panel.Run() == KeyMapOutcome::kOk ? EditorResult::kOk : EditorResult::kCancel;
 }
 
 }  // namespace vantor::ui

@@ -31,6 +31,7 @@
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "windows/key_map_panel.h"
+#include "windows/main_window_host.h"
 
 class QLineEdit;
 class QListWidget;
@@ -144,8 +145,8 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   QPoint origin_;
 };
 
-// The main window's opener: the panel over `parent` for the current key, run
-// modally; OK or Cancel.
-KeyMapOutcome RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins);
+// The main window's opener (MainWindowPlugins::key_map): the panel over
+// `parent` for the assignment's current key, run modally; OK or Cancel.
+EditorResult RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins);
 
 }  // namespace vantor::ui
