@@ -28,16 +28,15 @@
 #include "support/xvfb.h"
 
 namespace vantor {
-namespace {
 
 namespace fs = std::filesystem;
 using simtest::RunProgram;
 using simtest::SimKeyboard;
 
-constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
-constexpr auto kBound = std::chrono::seconds(30);
+inline constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
+inline constexpr auto kBound = std::chrono::seconds(30);
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound) {
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound) {
   const auto give_up = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < give_up) {
     if (done()) return true;
@@ -46,7 +45,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = k
   return done();
 }
 
-std::string ReadText(const fs::path& path) {
+inline std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -55,7 +54,7 @@ std::string ReadText(const fs::path& path) {
 
 // Why the window tests cannot run here, or empty. Starts the process's X
 // server (and points DISPLAY at it).
-std::string WindowTestsUnavailable() {
+inline std::string WindowTestsUnavailable() {
   if (std::string why = simtest::FuseUnavailable(); !why.empty()) return why;
   if (xtest::FindProgram("xdotool").empty()) return "xdotool is not installed";
   const xtest::Xvfb& x = xtest::ProcessXvfb();
@@ -123,14 +122,14 @@ struct FileStamp {
     return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
   }
 };
-FileStamp StampOf(const fs::path& path) {
+inline FileStamp StampOf(const fs::path& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return {};
   return {st.st_ino, st.st_mtim};
 }
 
 // The command codes the keyboard received (byte 1 of every feature report set).
-std::vector<std::string> CommandCodes(const std::vector<std::string>& lines, std::size_t from = 0) {
+inline std::vector<std::string> CommandCodes(const std::vector<std::string>& lines, std::size_t from = 0) {
   std::vector<std::string> codes;
   for (std::size_t i = from; i < lines.size(); ++i) {
     const std::size_t at = lines[i].find(" SET_FEATURE 00 ");
@@ -231,5 +230,4 @@ class VantorWindowTest : public ::testing::Test {
   std::string window_;
 };
 
-}  // namespace
 }  // namespace vantor

@@ -160,6 +160,7 @@ KeyMapPanel::KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins, const CaptureHo
 
   hook_ = make_hook(this, [this](int vk, bool release) {
     if (release) return;
+    qCDebug(lcKeyMap) << "captured virtual key" << vk;
     model_->HookKey(vk);
     Sync();
   });
@@ -330,7 +331,11 @@ QAbstractButton* KeyMapPanel::browse_button(int row) const {
 void KeyMapPanel::Open() {
   model_->Open();
   if (!isVisible()) Sync();  // BeforeListening showed it already
-  if (!model_->hook_active()) qCWarning(lcKeyMap) << "the keyboard hook is not installed: no key is captured";
+  if (model_->hook_active()) {
+    qCInfo(lcKeyMap) << "open, capturing keys";
+  } else {
+    qCWarning(lcKeyMap) << "open, but the keyboard hook is not installed: no key is captured";
+  }
 }
 
 void KeyMapPanel::BeforeListening() {
@@ -370,7 +375,10 @@ void KeyMapPanel::Repaint() {
 
 void KeyMapPanel::Sync() {
   if (!model_->is_open()) {
-    if (isVisible()) QDialog::done(model_->outcome() == KeyMapOutcome::kOk ? Accepted : Rejected);
+    if (!isVisible()) return;
+    const bool ok = model_->outcome() == KeyMapOutcome::kOk;
+    qCInfo(lcKeyMap) << "closed with" << (ok ? "OK" : "Cancel");
+    QDialog::done(ok ? Accepted : Rejected);
     return;
   }
   syncing_ = true;
