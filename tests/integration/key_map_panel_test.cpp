@@ -223,11 +223,10 @@ TEST_F(KeyMapPanelEndToEnd, EveryKindReachesTheKeyAndTheKeyboard) {
            MatrixEntry(memory, kKeyW) == KeyAction{0, 0xE3, 0x15, 0} &&
            MatrixEntry(memory, kKeyE) == KeyAction{10, 0, 69, 0} &&
            MatrixEntry(memory, kKeyY) == KeyAction{10, 0, 89, 0} && !KeyEnabled(memory, kKeyR) &&
-           KeyEnabled(memory, kKeyT);
+           KeyEnabled(memory, kKeyT) &&
+           // the macro's slot, its loop count big-endian first
+           memory.macro_slots[0][0] == 0 && memory.macro_slots[0][1] == 3;
   })) << vantor_->Log();
-  const SettingsImage memory = sim_->Memory();
-  EXPECT_EQ(memory.macro_slots[0][0], 0);  // the macro's loop count, big-endian
-  EXPECT_EQ(memory.macro_slots[0][1], 3);
 
   Click(986, 12);  // close
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
