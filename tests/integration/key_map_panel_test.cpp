@@ -109,8 +109,10 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
     ASSERT_TRUE(WaitUntil([&] { return Windows(kPanelTitle).empty(); }));
   }
   // Answers a chooser titled `title` with `name` typed into its name field
-  // (the chooser starts in the home folder, the scratch folder here).
-  void Choose(const std::string& title, const std::string& name) {
+  // (the chooser starts in the home folder, the scratch folder here); the
+  // panel takes it for its row `label`.
+  void Choose(const std::string& title, const std::string& name, const std::string& label) {
+    const std::size_t chosen = LogCount(label + " chosen:");
     std::string dialog;
     ASSERT_TRUE(WaitUntil([&] {
       const auto found = Windows(title);
@@ -121,7 +123,7 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
     Xdo({"key", "ctrl+a"});
     Xdo({"type", name});
     Xdo({"key", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).empty(); })) << vantor_->Log();
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(label + " chosen:") > chosen; })) << vantor_->Log();
   }
 
   KeyTable KeymapTable() const {
@@ -184,7 +186,7 @@ TEST_F(KeyMapPanelEndToEnd, EveryKindReachesTheKeyAndTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyE));
   PanelClick(kAdvanceTabX, kTabY);
   PanelClick(kBrowseX, BrowseY(0));
-  ASSERT_NO_FATAL_FAILURE(Choose("^Open$", "chime.mp3"));
+  ASSERT_NO_FATAL_FAILURE(Choose("^Open$", "chime.mp3", "Play Sound"));
   ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyE), (KeyAction{10, 0, 69, 0}));
   EXPECT_EQ(KeymapTable().records[kKeyE].kind, Byte(AssignKind::kPlaySound));
@@ -193,7 +195,7 @@ TEST_F(KeyMapPanelEndToEnd, EveryKindReachesTheKeyAndTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyY));
   PanelClick(kAdvanceTabX, kTabY);
   PanelClick(kBrowseX, BrowseY(3));
-  ASSERT_NO_FATAL_FAILURE(Choose("^modification path$", "Music"));
+  ASSERT_NO_FATAL_FAILURE(Choose("^modification path$", "Music", "Open Folder"));
   ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyY), (KeyAction{10, 0, 89, 0}));
   EXPECT_EQ(KeymapTable().records[kKeyY].kind, Byte(AssignKind::kOpenFolder));

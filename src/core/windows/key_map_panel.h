@@ -174,6 +174,8 @@ class KeyMapPanelModel {
   int tree_selection() const { return tree_selection_; }
   bool tree_expanded(int index) const;
   int advance_row() const { return advance_row_; }
+  // The file or folder of the Advance row (what its path box shows, whole).
+  const std::u16string& advance_path() const { return pending_.path; }
   int advance_highlight() const { return advance_highlight_; }
   bool disable_ticked() const { return disable_ticked_; }
   KeyMapButton hovered_button() const { return hovered_button_; }

@@ -204,10 +204,7 @@ QAbstractButton* KeyMapPanel::AddButton(const QString& name, HitRect area, std::
   b->setText(name);
   b->setAccessibleName(name);
   b->setGeometry(FrameRect(area));
-  connect(b, &QAbstractButton::clicked, this, [this, press = std::move(press)] {
-    press();
-    Sync();
-  });
+  connect(b, &QAbstractButton::clicked, this, [this, press = std::move(press)] { Act(press); });
   return b;
 }
 
@@ -324,6 +321,16 @@ QAbstractButton* KeyMapPanel::mark_button(int row) const {
 
 QAbstractButton* KeyMapPanel::browse_button(int row) const {
   return row >= 0 && row < kAdvanceRowCount ? browses_[std::size_t(row)] : nullptr;
+}
+
+void KeyMapPanel::Act(const std::function<void()>& action) {
+  const std::u16string path = model_->advance_path();
+  action();
+  if (model_->advance_path() != path && !model_->advance_path().empty()) {
+    qCInfo(lcKeyMap).noquote() << ToQString(std::u16string(KeyMapPanelModel::AdvanceLabel(model_->advance_row())))
+                               << "chosen:" << ToQString(model_->advance_path());
+  }
+  Sync();
 }
 
 // ---- Opening and closing ---------------------------------------------------------------
@@ -497,8 +504,8 @@ void KeyMapPanel::mouseReleaseEvent(QMouseEvent* event) {
   const bool dragged = dragging_;
   drag_handle_ = dragging_ = moving_by_travel_ = false;
   if (dragged) return;  // the end of a move, not a click
-  model_->Click(ToPoint(event->position()));
-  Sync();
+  const Point at = ToPoint(event->position());
+  Act([this, at] { model_->Click(at); });
 }
 
 void KeyMapPanel::leaveEvent(QEvent* event) {

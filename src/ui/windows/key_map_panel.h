@@ -111,6 +111,9 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   void MakeButtons();
   QAbstractButton* AddButton(const QString& name, HitRect area, std::function<void()> press);
   void FillLists();
+  // Runs a click or press on the model, then takes its state over; a file or
+  // folder chosen by it is logged.
+  void Act(const std::function<void()>& action);
   // Takes over the model's state: picture, controls, buttons, focus; closes
   // when the model has closed.
   void Sync();
