@@ -11,6 +11,7 @@
 #include "platform/linux/sysroot.h"
 #include "platform/linux/updater.h"
 #include "store/macro_file.h"
+#include "ui/windows/key_map_panel.h"
 #include "ui/windows/macro_window.h"
 #include "ui/windows/profile_window.h"
 #include "windows/help_window.h"
@@ -76,6 +77,9 @@ bool Application::Start() {
   ui::MainWindowPlugins plugins;
   plugins.start_updater = [this] { return StartUpdater(updater_path_, launcher_); };
   plugins.open_home_page = [this] { return OpenHomePage(kHomePageAddress, launcher_); };
+  plugins.key_map = [this](QWidget* parent) {
+    return ui::RunKeyMapPanel(parent, {*assignment_, *state_, *saved_macros_}, *skins_);
+  };
   plugins.macro_manager = [this](QWidget* parent, MacroTable& saved) {
     return ui::RunMacroManager(parent, *skins_, saved) ? EditorResult::kOk : EditorResult::kCancel;
   };

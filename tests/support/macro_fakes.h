@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "macros/hook.h"
 
@@ -17,7 +16,6 @@ class FakeHook : public KeyboardHook {
     if (before_install) before_install();
     ++installs;
     last_mode = mode;
-    modes.push_back(mode);
     installed = succeed;
     return succeed;
   }
@@ -30,7 +28,6 @@ class FakeHook : public KeyboardHook {
   int installs = 0;
   int removes = 0;
   int last_mode = -1;
-  std::vector<int> modes;                // of every install, in order
   std::function<void()> before_install;  // runs first in each Install
 };
 

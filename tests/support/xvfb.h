@@ -223,3 +223,13 @@ inline Xvfb& ProcessXvfb() {
     }                                                                               \
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);                                          \
   } while (0)
+
+// Skips a test that types with xdotool when it is not installed; under
+// CI=true that is a failure.
+#define VANTOR_REQUIRE_XDOTOOL()                                                  \
+  do {                                                                            \
+    if (::vantor::xtest::FindProgram("xdotool").empty()) {                        \
+      if (::vantor::xtest::InCi()) FAIL() << "CI=true but xdotool is not installed"; \
+      GTEST_SKIP() << "needs xdotool (package xdotool)";                          \
+    }                                                                             \
+  } while (0)

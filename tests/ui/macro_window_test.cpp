@@ -42,9 +42,9 @@ constexpr char kNotice[] = "Keys are captured only while this window is active: 
 
 // The fake hook of the window, with the sink the window gave it and a notice
 // that is due until taken.
-class TestRecorderHook : public RecorderHook {
+class TestCaptureHook : public CaptureHook {
  public:
-  TestRecorderHook(FakeHook& hook, std::optional<std::string>& notice)
+  TestCaptureHook(FakeHook& hook, std::optional<std::string>& notice)
       : hook_(hook), notice_(notice) {}
   bool Install(int mode) override { return hook_.Install(mode); }
   void Remove() override { hook_.Remove(); }
@@ -64,10 +64,10 @@ class MacroWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TestApplication(); }
 
-  RecorderHookMaker Hooks() {
-    return [this](QWidget*, RecorderSink sink) -> std::unique_ptr<RecorderHook> {
+  CaptureHookMaker Hooks() {
+    return [this](QWidget*, CaptureSink sink) -> std::unique_ptr<CaptureHook> {
       sink_ = std::move(sink);
-      return std::make_unique<TestRecorderHook>(hook_, notice_);
+      return std::make_unique<TestCaptureHook>(hook_, notice_);
     };
   }
 
@@ -129,7 +129,7 @@ class MacroWindowTest : public ::testing::Test {
   FakeCounter counter_;
   FakePrompts prompts_;
   std::optional<std::string> notice_;
-  RecorderSink sink_;
+  CaptureSink sink_;
   std::unique_ptr<MacroWindow> window_;
 };
 

@@ -40,7 +40,7 @@ class MacroWindowOnX : public ::testing::Test {
   }
 
   MacroWindow& Open(const std::vector<MacroRecord>& records) {
-    window_ = std::make_unique<MacroWindow>(skins_, X11RecorderHooks(), counter_, &prompts_);
+    window_ = std::make_unique<MacroWindow>(skins_, X11CaptureHooks(), counter_, &prompts_);
     window_->Open(Table(records));
     EXPECT_TRUE(WaitUntil([&] { return window_->windowHandle() && window_->windowHandle()->isExposed(); }));
     return *window_;

@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <utility>
 
-#include "platform/x11/keyboard_hook.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/transparent_list_box.h"
@@ -36,26 +35,11 @@ QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizet
 
 Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
 
-class X11RecorderHook final : public RecorderHook {
- public:
-  X11RecorderHook(QWidget* window, RecorderSink sink) : hook_(window, std::move(sink)) {}
-  bool Install(int mode) override { return hook_.Install(mode); }
-  void Remove() override { hook_.Remove(); }
-  std::optional<std::string> TakeNotice() override {
-    const auto notice = hook_.TakeNotice();
-    if (!notice) return std::nullopt;
-    return std::string(*notice);
-  }
-
- private:
-  x11::X11KeyboardHook hook_;
-};
-
 // The hook as the model installs it: the capture notice, when due, is shown
 // before the hook listens.
 class NoticeFirstHook final : public KeyboardHook {
  public:
-  NoticeFirstHook(RecorderHook& hook, Prompts& prompts) : hook_(hook), prompts_(prompts) {}
+  NoticeFirstHook(CaptureHook& hook, Prompts& prompts) : hook_(hook), prompts_(prompts) {}
   bool Install(int mode) override {
     if (const auto notice = hook_.TakeNotice()) prompts_.Inform(*notice, kMainWindowTitle);
     return hook_.Install(mode);
@@ -63,7 +47,7 @@ class NoticeFirstHook final : public KeyboardHook {
   void Remove() override { hook_.Remove(); }
 
  private:
-  RecorderHook& hook_;
+  CaptureHook& hook_;
   Prompts& prompts_;
 };
 
@@ -103,13 +87,7 @@ bool IsKeyEvent(const QEvent* event) {
 
 }  // namespace
 
-RecorderHookMaker X11RecorderHooks() {
-  return [](QWidget* window, RecorderSink sink) -> std::unique_ptr<RecorderHook> {
-    return std::make_unique<X11RecorderHook>(window, std::move(sink));
-  };
-}
-
-MacroWindow::MacroWindow(SkinSet& skins, const RecorderHookMaker& make_hook,
+MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
                          const PerformanceCounter& counter, Prompts* prompts, QWidget* parent)
     : SkinnedDialog(skins, SkinFolder::kMacroManagement, kMacroBackground,
                     ToQString(std::u16string(kMacroWindowTitle)), parent),
@@ -398,7 +376,7 @@ bool MacroWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool RunMacroManager(QWidget* parent, SkinSet& skins, MacroTable& saved) {
   static const SteadyPerformanceCounter counter;
-  MacroWindow window(skins, X11RecorderHooks(), counter, nullptr, parent);
+  MacroWindow window(skins, X11CaptureHooks(), counter, nullptr, parent);
   return window.Run(saved);
 }
 

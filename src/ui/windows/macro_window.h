@@ -31,6 +31,7 @@
 #include "macros/macro_model.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
+#include "ui/windows/capture_hook.h"
 #include "ui/windows/skinned_dialog.h"
 #include "windows/macro_window.h"
 
@@ -42,30 +43,13 @@ namespace vantor::ui {
 
 class TransparentListBox;
 
-// The keyboard hook as the recorder listens through it.
-class RecorderHook : public KeyboardHook {
- public:
-  // The notice to give before the first install of the run, or nothing when
-  // this desktop needs none or it was given already.
-  virtual std::optional<std::string> TakeNotice() = 0;
-};
-
-// Receives each keystroke the hook reports (virtual key, release).
-using RecorderSink = std::function<void(int vk, bool release)>;
-// Makes the hook for a macro manager window.
-using RecorderHookMaker =
-    std::function<std::unique_ptr<RecorderHook>(QWidget* window, RecorderSink sink)>;
-
-// The X11 keyboard hook with this run's notice.
-RecorderHookMaker X11RecorderHooks();
-
 class MacroWindow : public SkinnedDialog {
   Q_OBJECT
 
  public:
   // `counter` times the recorded keystrokes; it must outlive the window.
   // `prompts`: where messages go (nullptr: message boxes of this window).
-  MacroWindow(SkinSet& skins, const RecorderHookMaker& make_hook,
+  MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
               const PerformanceCounter& counter, Prompts* prompts = nullptr,
               QWidget* parent = nullptr);
   ~MacroWindow() override;
@@ -107,7 +91,7 @@ class MacroWindow : public SkinnedDialog {
 
   QtPrompts qt_prompts_;
   Prompts* prompts_;
-  std::unique_ptr<RecorderHook> hook_;
+  std::unique_ptr<CaptureHook> hook_;
   std::unique_ptr<KeyboardHook> noticing_hook_;
   std::unique_ptr<MacroWindowModel> model_;
   TransparentListBox* names_ = nullptr;

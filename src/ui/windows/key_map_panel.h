@@ -1,0 +1,139 @@
+// The key map panel in Qt ("Key Map"): a frameless modal dialog of
+// Custom_BK.png's size that paints the model's draw list into one back buffer,
+// places the tree, the two boxes and the macro list on their tabs, forwards
+// the mouse, the boxes' focus, the list and tree selections and the hook's
+// keys to the model, and closes when the model has closed.
+//
+// Keys: on the Single/Combine tab every key-down addressed to the panel is
+// swallowed (each key is data there, Tab and Escape included: the mouse and
+// accessibility presses leave it). On the other tabs the macro list and the
+// tree take their arrow keys, Tab and Shift+Tab move through the controls and
+// the picture buttons in reading order, and Space presses the button with the
+// focus frame. Enter and Escape never close the panel.
+//
+// The keyboard hook is installed (capture mode) at each opening, after the
+// panel shows and after the capture notice, given once per run when the hook
+// says so; it is removed at every closing (OK, Cancel, close box, the
+// desktop's close, which acts as Cancel).
+#pragma once
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "macros/hook.h"
+#include "ui/toolkit/qt_prompts.h"
+#include "ui/toolkit/skin_set.h"
+#include "ui/windows/capture_hook.h"
+#include "windows/key_map_panel.h"
+#include "windows/main_window_host.h"
+
+class QLineEdit;
+class QListWidget;
+
+namespace vantor::ui {
+
+class VividTree;
+
+// What the panel edits and shows (all outlive the panel).
+struct KeyMapPanelParts {
+  KeyAssignment& assignment;
+  const ConfigState& state;
+  const MacroTable& saved_macros;
+};
+
+class KeyMapPanel : public QDialog, private KeyMapPanelHost {
+  Q_OBJECT
+
+ public:
+  // `prompts`: where messages and choosers go (nullptr: dialogs of this panel).
+  KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins,
+              const CaptureHookMaker& make_hook = X11CaptureHooks(), Prompts* prompts = nullptr,
+              QWidget* parent = nullptr);
+  ~KeyMapPanel() override;
+
+  // Opens the panel on the assignment's current key without waiting: shown,
+  // the notice given, the hook installed.
+  void Open();
+  // Opens the panel and runs it modally until it closes; how it closed.
+  KeyMapOutcome Run();
+
+  KeyMapPanelModel& model() { return *model_; }
+  // The composed picture, as last copied to the screen.
+  const QImage& picture() const { return back_; }
+
+  // Controls and picture buttons (also found by object name).
+  QLineEdit* single_box() const { return single_box_; }
+  QLineEdit* combination_box() const { return combination_box_; }
+  QListWidget* macro_list() const { return macro_list_; }
+  VividTree* tree() const { return tree_; }
+  QAbstractButton* button(KeyMapButton id) const;
+  QAbstractButton* mark_button(int row) const;
+  QAbstractButton* browse_button(int row) const;
+
+  void done(int result) override;
+  void reject() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BeforeListening() override;
+  void MakeControls();
+  void MakeButtons();
+  QAbstractButton* AddButton(const QString& name, HitRect area, std::function<void()> press);
+  void FillLists();
+  // Runs a click or press on the model, then takes its state over; a file or
+  // folder chosen by it is logged.
+  void Act(const std::function<void()>& action);
+  // Takes over the model's state: picture, controls, buttons, focus; closes
+  // when the model has closed.
+  void Sync();
+  void SyncControls();
+  void SyncTree();
+  void SyncMacroList();
+  void SyncButtons();
+  void Repaint();
+  bool OwnsWidget(QObject* object) const;
+
+  SkinSet& skins_;
+  QtPrompts qt_prompts_;
+  Prompts* prompts_;
+  std::unique_ptr<CaptureHook> hook_;
+  std::unique_ptr<KeyMapPanelModel> model_;
+  QImage back_;
+
+  QLineEdit* single_box_ = nullptr;
+  QLineEdit* combination_box_ = nullptr;
+  QListWidget* macro_list_ = nullptr;
+  VividTree* tree_ = nullptr;
+  std::array<QAbstractButton*, kKeyMapButtonCount> buttons_{};
+  std::array<QAbstractButton*, kAdvanceRowCount> marks_{};
+  std::array<QAbstractButton*, kAdvanceRowCount> browses_{};
+
+  bool syncing_ = false;  // the panel itself moves the focus and the selections
+  // Dragging: a press on a drag handle, then a move.
+  bool drag_handle_ = false;
+  bool dragging_ = false;
+  bool moving_by_travel_ = false;  // no system move: the panel follows the pointer
+  QPoint press_global_;
+  QPoint origin_;
+};
+
+// The main window's opener (MainWindowPlugins::key_map): the panel over
+// `parent` for the assignment's current key, run modally; OK or Cancel.
+EditorResult RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins);
+
+}  // namespace vantor::ui

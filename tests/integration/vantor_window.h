@@ -1,0 +1,254 @@
+// The vantor program end to end, for the window tests: the process under
+// Xvfb with its log, xdotool to find, click and type in its windows, the
+// simulated keyboard mounted through FUSE, and waits for a state (a log line,
+// a file replaced, the keyboard's memory, a window), bounded only to guard
+// against a hang. Include once per test program, with VANTOR_APP_PATH set.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "format/settings_image.h"
+#include "harness/sim_harness.h"
+#include "support/xvfb.h"
+
+namespace vantor {
+
+namespace fs = std::filesystem;
+using simtest::RunProgram;
+using simtest::SimKeyboard;
+
+inline constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
+inline constexpr auto kBound = std::chrono::seconds(30);
+
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound) {
+  const auto give_up = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Why the window tests cannot run here, or empty. Starts the process's X
+// server (and points DISPLAY at it).
+inline std::string WindowTestsUnavailable() {
+  if (std::string why = simtest::FuseUnavailable(); !why.empty()) return why;
+  if (xtest::FindProgram("xdotool").empty()) return "xdotool is not installed";
+  const xtest::Xvfb& x = xtest::ProcessXvfb();
+  if (!x.running()) return x.error();
+  return {};
+}
+
+// vantor running on the X server.
+class VantorProcess {
+ public:
+  VantorProcess(const std::vector<std::string>& argv, const fs::path& scratch) : log_(scratch / "vantor.log") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      std::vector<char*> args;
+      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~VantorProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string Log() const { return ReadText(log_); }
+  // True once it has ended (its status then in `status`).
+  bool Ended(int& status) {
+    if (pid_ <= 0) return true;
+    int s = 0;
+    if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    pid_ = -1;
+    return true;
+  }
+  bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+  // The exit status once it has ended within the bound, else -1.
+  int WaitExit() {
+    int status = -1;
+    const bool ended = WaitUntil([&] {
+      int s = 0;
+      if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
+      status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+      pid_ = -1;
+      return true;
+    });
+    return ended ? status : -1;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// Identity of a file's current content: atomic saves replace the file.
+struct FileStamp {
+  ino_t inode = 0;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+inline FileStamp StampOf(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_mtim};
+}
+
+// The command codes the keyboard received (byte 1 of every feature report set).
+inline std::vector<std::string> CommandCodes(const std::vector<std::string>& lines, std::size_t from = 0) {
+  std::vector<std::string> codes;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    const std::size_t at = lines[i].find(" SET_FEATURE 00 ");
+    if (at != std::string::npos) codes.push_back(lines[i].substr(at + 16, 2));
+  }
+  return codes;
+}
+
+class VantorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = WindowTestsUnavailable();
+    if (!why.empty()) {
+      if (simtest::InCi()) FAIL() << "CI=true but " << why;
+      GTEST_SKIP() << "needs FUSE, Xvfb and xdotool: " << why;
+    }
+    sim_ = std::make_unique<SimKeyboard>();
+    ASSERT_TRUE(sim_->Started()) << sim_->error();
+    data_ = sim_->scratch() / "data";
+    fs::create_directories(data_);
+  }
+
+  // Starts vantor (the build's, or a copy of it) on the simulated keyboard
+  // (or under `sysroot`) and waits until its log says `settled`.
+  void StartVantor(const fs::path& program = VANTOR_APP_PATH, const fs::path& sysroot = {},
+                   const std::string& settled = "keyboard settings taken over") {
+    const fs::path skins = fs::path(VANTOR_APP_PATH).parent_path() / "png" / "english";
+    vantor_ = std::make_unique<VantorProcess>(
+        std::vector<std::string>{program.string(), "--sysroot",
+                                 sysroot.empty() ? sim_->mount().string() : sysroot.string(), "--data-dir",
+                                 data_.string(), "--skin-dir", skins.string() + "/"},
+        sim_->scratch());
+    int status = -1;
+    ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas(settled) || vantor_->Ended(status); })) << vantor_->Log();
+    ASSERT_EQ(status, -1) << "vantor ended early\n" << vantor_->Log();
+    ASSERT_TRUE(WaitUntil([&] { return !Windows(kTitle).empty(); })) << vantor_->Log();
+    window_ = Windows(kTitle).front();
+  }
+
+  std::vector<std::string> Windows(const std::string& name) const {
+    const auto found = RunProgram({XdotoolPath(), "search", "--onlyvisible", "--name", name}, sim_->scratch());
+    std::vector<std::string> ids;
+    std::istringstream lines(found.out);
+    for (std::string id; std::getline(lines, id);)
+      if (!id.empty()) ids.push_back(id);
+    return ids;
+  }
+
+  static std::string XdotoolPath() { return xtest::FindProgram("xdotool"); }
+
+  void Xdo(std::vector<std::string> args) const {
+    args.insert(args.begin(), XdotoolPath());
+    const auto result = RunProgram(args, sim_->scratch());
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+
+  void Click(int x, int y) const { ClickIn(window_, x, y); }
+  // A click at (x, y) of the window `id`.
+  void ClickIn(const std::string& id, int x, int y) const {
+    Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+    Xdo({"click", "1"});
+  }
+
+  // The window titled `title` once it shows (empty when it does not).
+  std::string WaitForWindow(const std::string& title) const {
+    std::string id;
+    WaitUntil([&] {
+      const std::vector<std::string> found = Windows(title);
+      if (!found.empty()) id = found.front();
+      return !id.empty();
+    });
+    return id;
+  }
+
+  // How often `text` stands in vantor's log.
+  std::size_t LogCount(const std::string& text) const {
+    const std::string log = vantor_->Log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+
+  // Answers the message box titled `title` with Return (its default button).
+  void AnswerBox(const std::string& title, const std::string& except = {}) const {
+    std::string box;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const std::string& id : Windows(title)) {
+        if (id != except) box = id;
+      }
+      return !box.empty();
+    })) << vantor_->Log();
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const std::string& id : Windows(title))
+        if (id == box) return false;
+      return true;
+    }));
+  }
+
+  // Waits until keymap.bin has been written again since `before`.
+  bool KeymapRewritten(const FileStamp& before) const {
+    return WaitUntil([&] {
+      const FileStamp now = StampOf(data_ / "keymap.bin");
+      return now.inode != 0 && !(now == before);
+    });
+  }
+
+  SettingsImage KeymapImage() const {
+    SettingsImage image{};
+    std::ifstream in(data_ / "keymap.bin", std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.bytes().data()), kSettingsImageSize);
+    return image;
+  }
+
+  std::unique_ptr<SimKeyboard> sim_;
+  std::unique_ptr<VantorProcess> vantor_;
+  fs::path data_;
+  std::string window_;
+};
+
+}  // namespace vantor
