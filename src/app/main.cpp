@@ -11,6 +11,7 @@
 #include "platform/linux/timer_slack.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
+#include "ui/toolkit/theme.h"
 #include "ui/windows/first_paint_probe.h"
 
 namespace {
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(data_dir)) options.data_dir = vantor::ui::ToPath(parser.value(data_dir));
 
   QApplication app(argc, argv);
+  vantor::ui::ApplyDarkTheme(app);
   // The skin: png/english/ beside the program unless --skin-dir says.
   auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
                                                                             : vantor::ui::SkinSet::DefaultSkinDir());
