@@ -150,6 +150,7 @@ class AbsentKeyboard : public KeyboardPort, public ReadBackControl, public HotPl
   void JoinAndDrop() override {}
   void SetSlidersFromImage() override {}
   void RefreshFull() override {}
+  void KeyboardRemoved() override {}
   void Log(std::string_view) override {}
   int arrivals = 0;
 };
