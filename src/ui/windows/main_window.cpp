@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "format/text.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/windows/main_window_accessible.h"
@@ -149,6 +150,10 @@ void MainWindow::Repaint() {
   }
   shown_ = std::move(list);
   SyncSliders();
+  if (std::u16string notice = model_->Notice(); notice != notice_) {
+    notice_ = std::move(notice);
+    LogInfo("notice: " + (notice_.empty() ? std::string("(none)") : ToUtf8(notice_)));
+  }
 }
 
 void MainWindow::RepaintAll() {
@@ -246,10 +251,10 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A close from outside (the window manager, the session) ends the program
-  // the way the close button does.
-  if (!closing_) {
+  // without writing anything.
+  if (!closing_ && on_close_) {
     event->ignore();
-    model_->CloseProgram();
+    on_close_();
     return;
   }
   event->accept();
