@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
   // The skin: png/english/ beside the program unless --skin-dir says.
   auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
                                                                             : vantor::ui::SkinSet::DefaultSkinDir());
+  if (skins->PathOf(vantor::SkinFolder::kMain, "main.png").isEmpty())
+    qWarning().noquote() << "no skin in" << skins->dir() << "- the window has no pictures";
+  else
+    qInfo().noquote() << "skins from" << skins->dir();
   vantor::app::Application application(std::move(options), std::move(skins));
   vantor::app::Shell shell(application, end);
   QObject::connect(&instance, &vantor::ui::SingleInstance::ShowRequested, &shell,

@@ -68,7 +68,10 @@ void Shell::Start() {
   start_hold_.reset();
 }
 
-void Shell::ShowWindowRequested() { ui::ShowNormalRaised(app_.window()); }
+void Shell::ShowWindowRequested() {
+  qCInfo(lcShell) << "a later start asked for the window";
+  ui::ShowNormalRaised(app_.window());
+}
 
 void Shell::RemoveTray() {
   if (tray_) tray_->Remove();
