@@ -25,6 +25,7 @@
 #include "firmware/firmware.h"
 #include "harness/sim_harness.h"
 #include "format/settings_image.h"
+#include "support/vantor_process.h"
 #include "support/xvfb.h"
 
 #ifdef VANTOR_APP_PATH
@@ -33,28 +34,13 @@ namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::ReadText;
+using apptest::VantorProcess;
+using apptest::WaitUntil;
 using simtest::RunProgram;
 using simtest::SimKeyboard;
 
 constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
-constexpr auto kBound = std::chrono::seconds(30);
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound) {
-  const auto give_up = std::chrono::steady_clock::now() + bound;
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Why the window tests cannot run here, or empty. Starts the process's X
 // server (and points DISPLAY at it).
 std::string WindowTestsUnavailable() {
@@ -64,58 +50,6 @@ std::string WindowTestsUnavailable() {
   if (!x.running()) return x.error();
   return {};
 }
-
-// vantor running on the X server.
-class VantorProcess {
- public:
-  VantorProcess(const std::vector<std::string>& argv, const fs::path& scratch) : log_(scratch / "vantor.log") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~VantorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string Log() const { return ReadText(log_); }
-  // True once it has ended (its status then in `status`).
-  bool Ended(int& status) {
-    if (pid_ <= 0) return true;
-    int s = 0;
-    if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-    pid_ = -1;
-    return true;
-  }
-  bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  // The exit status once it has ended within the bound, else -1.
-  int WaitExit() {
-    int status = -1;
-    const bool ended = WaitUntil([&] {
-      int s = 0;
-      if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
-      status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-      pid_ = -1;
-      return true;
-    });
-    return ended ? status : -1;
-  }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
-};
 
 // Identity of a file's current content: atomic saves replace the file.
 struct FileStamp {
@@ -160,11 +94,12 @@ class VantorWindowTest : public ::testing::Test {
   void StartVantor(const fs::path& program = VANTOR_APP_PATH, const fs::path& sysroot = {},
                    const std::string& settled = "keyboard settings taken over") {
     const fs::path skins = fs::path(VANTOR_APP_PATH).parent_path() / "png" / "english";
-    vantor_ = std::make_unique<VantorProcess>(
-        std::vector<std::string>{program.string(), "--sysroot",
-                                 sysroot.empty() ? sim_->mount().string() : sysroot.string(), "--data-dir",
-                                 data_.string(), "--skin-dir", skins.string() + "/"},
-        sim_->scratch());
+    vantor_ = std::make_unique<VantorProcess>(apptest::VantorRun{
+        .argv = {program.string(), "--sysroot", sysroot.empty() ? sim_->mount().string() : sysroot.string(),
+                 "--data-dir", data_.string(), "--skin-dir", skins.string() + "/"},
+        .log = sim_->scratch() / "vantor.log",
+        .runtime_dir = apptest::MakeRuntimeDir(sim_->scratch() / "xdg"),
+        .platform = "xcb"});
     int status = -1;
     ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas(settled) || vantor_->Ended(status); })) << vantor_->Log();
     ASSERT_EQ(status, -1) << "vantor ended early\n" << vantor_->Log();
