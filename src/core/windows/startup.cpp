@@ -55,6 +55,8 @@ void RunStartup(StartupParts parts, StartupShell& shell) {
   // with its handle). A node that refuses to open is the port's to report.
   const bool command = parts.port.OpenCommand();
   const bool listener = parts.port.OpenListener();
+  if (!command) shell.LogInfo("no keyboard at start");
+  else if (!listener) shell.LogInfo("the keyboard's listener interface did not open");
 
   // Step 17: the tray icon.
   shell.AddTray();

@@ -93,6 +93,7 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
     sliders_[SliderIndex(id)] = slider;
   }
   InstallMainWindowAccessibility();
+  notice_ = model_->Notice();  // the log tells changes of it
   Repaint();
 }
 
