@@ -14,6 +14,14 @@ namespace {
 
 QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+void LogHide(ui::HideAction action) {
+  switch (action) {
+    case ui::HideAction::kHideToTray: qCInfo(lcShell) << "window hidden to the tray"; break;
+    case ui::HideAction::kMinimise: qCInfo(lcShell) << "window minimised (no tray)"; break;
+    case ui::HideAction::kStayShown: qCInfo(lcShell) << "window stays shown (no tray)"; break;
+  }
+}
+
 }  // namespace
 
 // What the tray does to the main window.
@@ -106,7 +114,9 @@ void Shell::AddTray() {
 }
 
 bool Shell::HideWithoutKeyboard() {
-  return tray_ && tray_->Hide(ui::HideRequest::kNoKeyboardAtStart) == ui::HideAction::kHideToTray;
+  const ui::HideAction action = tray_->Hide(ui::HideRequest::kNoKeyboardAtStart);
+  LogHide(action);
+  return action == ui::HideAction::kHideToTray;
 }
 
 void Shell::ShowWindow() { app_.window().show(); }
@@ -122,11 +132,7 @@ void Shell::LogWarning(std::string_view line) { qCWarning(lcShell).noquote() << 
 // ---- The window's requests ---------------------------------------------------------------
 
 void Shell::Hide(ui::HideRequest request) {
-  if (tray_) {
-    tray_->Hide(request);
-  } else {
-    app_.window().showMinimized();
-  }
+  if (tray_) LogHide(tray_->Hide(request));  // the tray exists from step 17 on
 }
 
 void Shell::AfterFullRefresh() {

@@ -26,6 +26,7 @@
 #include "harness/sim_harness.h"
 #include "format/settings_image.h"
 #include "support/vantor_process.h"
+#include "support/x_desktop.h"
 #include "support/xvfb.h"
 
 #ifdef VANTOR_APP_PATH
@@ -37,7 +38,6 @@ namespace fs = std::filesystem;
 using apptest::ReadText;
 using apptest::VantorProcess;
 using apptest::WaitUntil;
-using simtest::RunProgram;
 using simtest::SimKeyboard;
 
 constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
@@ -109,21 +109,10 @@ class VantorWindowTest : public ::testing::Test {
   }
 
   std::vector<std::string> Windows(const std::string& name) const {
-    const auto found = RunProgram({XdotoolPath(), "search", "--onlyvisible", "--name", name}, sim_->scratch());
-    std::vector<std::string> ids;
-    std::istringstream lines(found.out);
-    for (std::string id; std::getline(lines, id);)
-      if (!id.empty()) ids.push_back(id);
-    return ids;
+    return xtest::VisibleWindows(name, sim_->scratch());
   }
 
-  static std::string XdotoolPath() { return xtest::FindProgram("xdotool"); }
-
-  void Xdo(std::vector<std::string> args) const {
-    args.insert(args.begin(), XdotoolPath());
-    const auto result = RunProgram(args, sim_->scratch());
-    EXPECT_EQ(result.status, 0) << result.err;
-  }
+  void Xdo(std::vector<std::string> args) const { EXPECT_EQ(xtest::Xdo(std::move(args), sim_->scratch()), 0); }
 
   void Click(int x, int y) const {
     Xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
