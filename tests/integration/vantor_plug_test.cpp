@@ -24,6 +24,7 @@ namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::CommandCodes;
 using apptest::VantorProcess;
 using apptest::WaitUntil;
 using simtest::SimKeyboard;
@@ -31,16 +32,6 @@ using simtest::SimKeyboard;
 constexpr char kTakenOver[] = "keyboard settings taken over";
 constexpr char kRemoved[] = "DBT_DEVICEREMOVECOMPLETE";
 constexpr char kNoKeyboardNotice[] = "notice: No Gaming Keyboard Detected!";
-
-// The command codes the keyboard was sent (byte 1 of every feature report set).
-std::vector<std::string> CommandCodes(const std::vector<std::string>& lines, std::size_t from) {
-  std::vector<std::string> codes;
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    const std::size_t at = lines[i].find(" SET_FEATURE 00 ");
-    if (at != std::string::npos) codes.push_back(lines[i].substr(at + 16, 2));
-  }
-  return codes;
-}
 
 // What an arrival sends to a keyboard whose two handles were closed:
 // GET_DEVICE_INFO, the read all (SET_GAME_MODE 1, GET_LIGHTING, the palette,

@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using apptest::ReadText;
+using apptest::CommandCodes;
 using apptest::VantorProcess;
 using apptest::WaitUntil;
 using simtest::SimKeyboard;
@@ -64,16 +65,6 @@ FileStamp StampOf(const fs::path& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return {};
   return {st.st_ino, st.st_mtim};
-}
-
-// The command codes the keyboard received (byte 1 of every feature report set).
-std::vector<std::string> CommandCodes(const std::vector<std::string>& lines, std::size_t from = 0) {
-  std::vector<std::string> codes;
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    const std::size_t at = lines[i].find(" SET_FEATURE 00 ");
-    if (at != std::string::npos) codes.push_back(lines[i].substr(at + 16, 2));
-  }
-  return codes;
 }
 
 class VantorWindowTest : public ::testing::Test {

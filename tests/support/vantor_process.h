@@ -138,6 +138,17 @@ class VantorProcess {
   int status_ = -1;
 };
 
+// The command codes a program sent to the simulated keyboard, from its trace
+// lines (byte 1 of every feature report set), from line `from` on.
+inline std::vector<std::string> CommandCodes(const std::vector<std::string>& trace_lines, std::size_t from = 0) {
+  std::vector<std::string> codes;
+  for (std::size_t i = from; i < trace_lines.size(); ++i) {
+    const std::size_t at = trace_lines[i].find(" SET_FEATURE 00 ");
+    if (at != std::string::npos) codes.push_back(trace_lines[i].substr(at + 16, 2));
+  }
+  return codes;
+}
+
 // The file descriptors of process `pid` open on files below `dir`.
 inline std::vector<fs::path> OpenFilesBelow(pid_t pid, const fs::path& dir) {
   std::vector<fs::path> open;
