@@ -67,7 +67,9 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
   setWindowTitle(QString::fromUtf8(kMainWindowTitle));
-  setWindowIcon(AppIcon(skins_));
+  // The application's icon when it has one (its pictures decoded once per
+  // run), else the built-in pictures.
+  setWindowIcon(QGuiApplication::windowIcon().isNull() ? AppIcon(skins_) : QGuiApplication::windowIcon());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
