@@ -144,8 +144,7 @@ SysfsWatcher::ClassEntries SysfsWatcher::ReadClassEntries() const {
   std::error_code ec;
   for (fs::directory_iterator it(UnderRoot(root_, "/sys/class/hidraw"), ec), end; !ec && it != end;
        it.increment(ec)) {
-    std::error_code link_ec;
-    entries.emplace_back(it->path().filename(), fs::read_symlink(it->path(), link_ec));
+    entries.push_back(it->path().filename());
   }
   std::ranges::sort(entries);
   return entries;
@@ -153,8 +152,7 @@ SysfsWatcher::ClassEntries SysfsWatcher::ReadClassEntries() const {
 
 void SysfsWatcher::Poll(HotPlugHandler& handler) {
   ClassEntries entries = ReadClassEntries();
-  // A node read while it was still appearing is read again within a few
-  // polls, even when the folder stays as it is.
+  // Unchanged names: nothing to read, but every kFullListingEvery polls.
   if (entries == entries_ && ++polls_since_listing_ < kFullListingEvery) return;
   entries_ = std::move(entries);
   polls_since_listing_ = 0;

@@ -26,7 +26,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "device/hotplug.h"
@@ -95,10 +94,10 @@ class UdevMonitor {
   KeyboardNodeTracker tracker_;
 };
 
-// Each poll first reads only the class folder (its entries and where they
-// link to: a node that goes and comes back links to a new device); only when
-// that changed, or every kFullListingEvery polls in any case, does it read
-// the nodes' devices again. An idle watcher thus costs one folder read per
+// Each poll first reads only the names in the class folder; only when they
+// changed, or every kFullListingEvery polls in any case (a node replaced under
+// the same name, a node read while it was still appearing), does it read the
+// nodes' devices again. An idle watcher thus costs one folder read per
 // interval.
 class SysfsWatcher {
  public:
@@ -115,7 +114,7 @@ class SysfsWatcher {
   int full_listings() const { return full_listings_; }
 
  private:
-  using ClassEntries = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+  using ClassEntries = std::vector<std::filesystem::path>;
   ClassEntries ReadClassEntries() const;
 
   std::filesystem::path root_;
