@@ -79,7 +79,9 @@ class VantorDesktopTest : public ::testing::TestWithParam<bool> {
         .runtime_dir = apptest::MakeRuntimeDir(sim_->scratch() / "xdg"),
         .platform = "xcb"});
     EXPECT_TRUE(process->WaitForLog(settled)) << process->Log();
-    if (trayer_) EXPECT_TRUE(WaitUntil([&] { return trayer_->FirstIcon().has_value(); })) << "no icon in the tray";
+    if (trayer_) {
+      EXPECT_TRUE(WaitUntil([&] { return trayer_->FirstIcon().has_value(); })) << "no icon in the tray";
+    }
     return process;
   }
 

@@ -57,8 +57,8 @@ struct VantorRun {
   fs::path log;                   // standard output and error
   fs::path runtime_dir;           // XDG_RUNTIME_DIR
   std::string platform = "offscreen";
-  std::vector<std::pair<std::string, std::string>> env;  // more variables
-  std::optional<uid_t> uid;  // run as this user (from root)
+  std::vector<std::pair<std::string, std::string>> env = {};  // more variables
+  std::optional<uid_t> uid = std::nullopt;                    // run as this user (from root)
 };
 
 // A running vantor; killed (SIGKILL) when it is still running at the end.
