@@ -1,6 +1,6 @@
-// The start-up benchmark's yardstick: a bare window of the main window's size
-// that only fills itself, printing the first-paint line and quitting after its
-// first paint.
+// The benchmarks' yardstick: a bare window of the main window's size that only
+// fills itself, printing the first-paint line and quitting after its first
+// paint; with --stay it stays (the idle benchmark).
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,7 +13,9 @@ namespace {
 
 class BareWindow : public QWidget {
  public:
-  BareWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) { setFixedSize(1000, 640); }
+  explicit BareWindow(bool stay) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), stay_(stay) {
+    setFixedSize(1000, 640);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -21,10 +23,11 @@ class BareWindow : public QWidget {
     if (painted_) return;
     painted_ = true;
     vantor::ui::PrintFirstPaint();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (!stay_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   }
 
  private:
+  bool stay_;
   bool painted_ = false;
 };
 
@@ -32,7 +35,7 @@ class BareWindow : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  BareWindow window;
+  BareWindow window(app.arguments().contains(QStringLiteral("--stay")));
   window.show();
   return app.exec();
 }

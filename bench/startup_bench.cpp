@@ -1,7 +1,13 @@
-// Cold start to first paint under Xvfb: vantor (no keyboard attached, its data
-// files made by a first run that is not counted) against a bare window of the
-// same size, run alternately; the median of each, and the resident memory at
-// that moment.
+// Cold start to first paint under Xvfb: vantor against a bare window of the
+// same size, run alternately (the median of each, and the resident memory at
+// that moment). Every vantor has its data files made by a first run that is
+// not counted, and a private runtime folder (its single-instance lock).
+//
+// Without a tray, vantor without a keyboard: once on a folder with no
+// keyboard (the tree watcher) and once on the real system (the udev monitor).
+// With a tray (trayer) and the simulated keyboard attached (FUSE): vantor
+// reading the keyboard, the tray icon shown. Each against the bare window of
+// its own phase.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +17,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/sim_harness.h"
 #include "support/temp_dir.h"
+#include "support/vantor_process.h"
+#include "support/x_desktop.h"
 #include "support/xvfb.h"
 
 namespace vantor {
@@ -34,7 +44,7 @@ struct Sample {
 };
 
 // Runs `argv` until it exits; the time from the fork to its first-paint line.
-Sample RunOnce(const std::vector<std::string>& argv, const fs::path& out_path) {
+Sample RunOnce(const std::vector<std::string>& argv, const fs::path& out_path, const fs::path& runtime_dir) {
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -44,6 +54,8 @@ Sample RunOnce(const std::vector<std::string>& argv, const fs::path& out_path) {
     dup2(null, 2);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("VANTOR_BENCH_FIRST_PAINT", "1", 1);
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -74,6 +86,49 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+struct Program {
+  std::string name;
+  std::vector<std::string> argv;
+  std::vector<double> ms;
+  std::vector<long> kib;
+};
+
+// One phase: the bare window and `programs`, alternately; false when a run
+// printed no first paint. Prints the figures and sets `within` false when a
+// program is outside the limits.
+bool RunPhase(const std::string& title, std::vector<Program> programs, const fs::path& temp, bool& within) {
+  const fs::path runtime = apptest::MakeRuntimeDir(temp / "xdg");
+  for (const Program& p : programs) RunOnce(p.argv, temp / "warm.out", runtime);  // the data files
+  Program bare{"bare window", {VANTOR_BARE_WINDOW_PATH}, {}, {}};
+  const auto measure = [&](Program& p) {
+    const Sample s = RunOnce(p.argv, temp / "run.out", runtime);
+    p.ms.push_back(s.ms);
+    p.kib.push_back(s.rss_kib);
+  };
+  for (int run = 0; run < kRuns; ++run) {
+    measure(bare);
+    for (Program& p : programs) measure(p);
+  }
+  const auto failed = [](const Program& p) { return std::ranges::any_of(p.ms, [](double ms) { return ms < 0; }); };
+  if (failed(bare) || std::ranges::any_of(programs, failed)) {
+    std::fprintf(stderr, "startup_bench: %s: a run printed no first paint\n", title.c_str());
+    return false;
+  }
+  const double bare_ms = Median(bare.ms);
+  const long bare_kib = Median(bare.kib);
+  std::printf("  %s\n", title.c_str());
+  std::printf("    %-34s %7.1f ms  %6ld KiB resident\n", bare.name.c_str(), bare_ms, bare_kib);
+  for (const Program& p : programs) {
+    const double ms = Median(p.ms);
+    const long kib = Median(p.kib);
+    const bool ok = ms <= kTimeLimit * bare_ms && kib <= bare_kib + kMemoryAllowanceKiB;
+    within = within && ok;
+    std::printf("    %-34s %7.1f ms  %6ld KiB resident  %5.2fx, %+ld KiB%s\n", p.name.c_str(), ms, kib,
+                ms / bare_ms, kib - bare_kib, ok ? "" : "  OUTSIDE");
+  }
+  return true;
+}
+
 int Run() {
   const xtest::Xvfb& x = xtest::ProcessXvfb();
   if (!x.running()) {
@@ -85,35 +140,36 @@ int Run() {
   fs::create_directories(no_keyboard);
   const fs::path data = temp.path() / "data";
   fs::create_directories(data);
-  const std::vector<std::string> app_command = {VANTOR_APP_PATH, "--sysroot", no_keyboard.string(), "--data-dir",
-                                                data.string()};
-  RunOnce(app_command, temp.path() / "app.out");  // makes keymap.bin and MacroDefine.bin
-  std::vector<double> bare_ms, app_ms;
-  std::vector<long> bare_kib, app_kib;
-  for (int run = 0; run < kRuns; ++run) {
-    const Sample bare = RunOnce({VANTOR_BARE_WINDOW_PATH}, temp.path() / "bare.out");
-    const Sample app = RunOnce(app_command, temp.path() / "app.out");
-    if (bare.ms < 0 || app.ms < 0) {
-      std::fprintf(stderr, "startup_bench: a run printed no first paint\n");
+  auto vantor = [&](const fs::path& sysroot) {
+    return std::vector<std::string>{VANTOR_APP_PATH, "--sysroot", sysroot.string(), "--data-dir", data.string()};
+  };
+
+  std::printf("startup_bench: cold start to first paint under Xvfb, median of %d alternating runs "
+              "(limits %.1fx the bare window's time, +%ld KiB)\n",
+              kRuns, kTimeLimit, kMemoryAllowanceKiB);
+  bool within = true;
+  if (!RunPhase("no tray, no keyboard",
+                {{"vantor, tree watcher", vantor(no_keyboard), {}, {}},
+                 {"vantor, udev monitor", vantor("/"), {}, {}}},
+                temp.path(), within))
+    return 2;
+
+  // With the tray and the simulated keyboard.
+  if (const std::string why = simtest::FuseUnavailable(); !why.empty()) {
+    std::printf("  tray and simulated keyboard: not measured (%s)\n", why.c_str());
+  } else {
+    simtest::SimKeyboard sim;
+    xtest::Trayer trayer(temp.path());
+    if (!sim.Started() || !trayer.running()) {
+      std::printf("  tray and simulated keyboard: not measured (%s)\n",
+                  sim.Started() ? trayer.error().c_str() : sim.error().c_str());
+    } else if (!RunPhase("trayer, simulated keyboard attached",
+                         {{"vantor, tray, keyboard read", vantor(sim.mount()), {}, {}}}, temp.path(), within)) {
       return 2;
     }
-    bare_ms.push_back(bare.ms);
-    app_ms.push_back(app.ms);
-    bare_kib.push_back(bare.rss_kib);
-    app_kib.push_back(app.rss_kib);
   }
-  const double bare = Median(bare_ms);
-  const double app = Median(app_ms);
-  const long bare_rss = Median(bare_kib);
-  const long app_rss = Median(app_kib);
-  std::printf("startup_bench: cold start to first paint under Xvfb, median of %d alternating runs\n", kRuns);
-  std::printf("  bare window   %7.1f ms  %6ld KiB resident\n", bare, bare_rss);
-  std::printf("  vantor        %7.1f ms  %6ld KiB resident\n", app, app_rss);
-  std::printf("  ratio         %7.2fx (limit %.1fx); memory %+ld KiB (limit +%ld KiB)\n", app / bare, kTimeLimit,
-              app_rss - bare_rss, kMemoryAllowanceKiB);
-  const bool ok = app <= kTimeLimit * bare && app_rss <= bare_rss + kMemoryAllowanceKiB;
-  std::printf("startup_bench: %s\n", ok ? "within the limits" : "OUTSIDE THE LIMITS");
-  return ok ? 0 : 1;
+  std::printf("startup_bench: %s\n", within ? "within the limits" : "OUTSIDE THE LIMITS");
+  return within ? 0 : 1;
 }
 
 }  // namespace

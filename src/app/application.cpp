@@ -1,10 +1,8 @@
 #include "application.h"
 
-#include <QApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
-#include "keys/catalogue.h"
 #include "keys/program_keys.h"
 #include "log_stream.h"
 #include "platform/linux/durable_file_writer.h"
@@ -27,17 +25,12 @@ QString FromPath(const std::filesystem::path& p) { return ui::ToQString(p); }
 
 }  // namespace
 
-Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins, ShellHooks hooks)
+Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
     : options_(std::move(options)),
-      hooks_(std::move(hooks)),
       state_(std::make_unique<ConfigState>()),
       saved_macros_(std::make_unique<MacroTable>()),
       launcher_({"xdg-open"}, &WarningLog()),
-      skins_(std::move(skins)) {}
-
-Application::~Application() { Shutdown(); }
-
-bool Application::Start() {
+      skins_(std::move(skins)) {
   // Program directory and data directory (the files live where the program
   // may write: beside it, else in the user's configuration folder).
   data_dir_result_ = FindDataDir(options_.data_dir);
@@ -62,8 +55,12 @@ bool Application::Start() {
   window_ = std::make_unique<ui::MainWindow>(
       MainWindowParts{*state_, *assignment_, *saved_macros_, *data_dir_, connection_->link(),
                       keyboard_version_},
-      *skins_);
-  window_->SetOnClose([this] { Shutdown(); });
+      *skins_, options_.prompts);
+
+  port_ = std::make_unique<hidraw::ConnectionPort>(*connection_, [this](const std::string& sentence) {
+    qCWarning(lcApp).noquote() << FromUtf8(sentence);
+    prompts().Inform(sentence, kMainWindowTitle);
+  });
 
   // Step 7: the firmware the updater carries, from the folder that holds it.
   const std::filesystem::path updater_dir = FindUpdaterDir(data_dir_result_.program_dir, data_dir_->Path());
@@ -92,86 +89,38 @@ bool Application::Start() {
 
   // Steps 8-10: MacroDefine.bin's place is the data directory's; the marks,
   // the hover flags and the selected key start cleared.
-  // Step 11: device arrival and removal.
-  if (hooks_.watch_devices) hooks_.watch_devices(*this);
-
-  // Step 13: the macros, creating MacroDefine.bin when it is missing.
-  const MacroFileLoadResult macros = LoadMacroDefine(*data_dir_, *saved_macros_);
-  if (!macros.error.empty()) qCWarning(lcApp).noquote() << FromUtf8(macros.error);
-  // Step 14: the key names.
-  BuildKeyNameTable();
-
-  // Steps 15 and 16: the keyboard's two handles (the listener thread starts
-  // with its handle). Without them the window stays in sight and says so.
-  if (const Status command = connection_->OpenCommand(); !command)
-    qCWarning(lcApp).noquote() << FromUtf8(command.error);
-  if (const Status listener = connection_->OpenListener(); !listener && connection_->CommandOpen())
-    qCWarning(lcApp).noquote() << FromUtf8(listener.error);
-
-  // Step 17: the tray icon.
-  if (hooks_.add_tray) hooks_.add_tray(*this);
-
-  // Steps 18 and 19: the key table cleared, keymap.bin loaded in full (with
-  // the default key codes restored), the device copies taken.
-  assignment_->pending = PendingAssignment{};
-  assignment_->SelectKey(kNoCurrentKey);
-  std::ranges::fill(state_->key_table.bytes(), Byte{0});
-  const KeyTableLoadResult loaded =
-      LoadKeyTable(*data_dir_, KeyTableLoad::kFull, state_->image, state_->key_table, DefaultKeyCodes());
-  if (!loaded.error.empty()) qCWarning(lcApp).noquote() << "keymap.bin:" << FromUtf8(loaded.error);
-  state_->TakeDeviceCopy();
-  // The sliders show the loaded values (else their first drawing would store
-  // their start positions over them).
-  model().ImageLoaded();
-
-  window_->show();
-  StartReadBack();
-  return true;
 }
 
-void Application::StartReadBack() {
-  if (!connection_->CommandOpen()) return;
-  model().BeginReadBack();
-  // The read-back works on a copy of what was loaded; the window keeps the
-  // real configuration until the result is taken over.
-  read_back_.Start(connection_->link(), std::make_unique<ConfigState>(*state_), keyboard_version_, [this] {
-    QMetaObject::invokeMethod(this, [this] { TakeReadBack(); }, Qt::QueuedConnection);
-  });
+Application::~Application() {
+  SetStopFlags();
+  JoinWorkers();
+  CloseHandles();
 }
 
-void Application::TakeReadBack() {
-  std::optional<ReadBackThread::Result> result = read_back_.Finish();
-  if (!result) return;
-  if (result->stopped) {
-    model().DropReadBack();
-    return;
-  }
-  model().AdoptReadBack(*result->state, result->version, result->status);
-  qCInfo(lcApp) << "keyboard settings taken over";
+void Application::Start(StartupShell& shell) {
+  read_back_ = std::make_unique<StartupReadBack>(model(), shell);
+  RunStartup(StartupParts{*state_, *assignment_, *saved_macros_, *data_dir_, *port_, connection_->link(),
+                          keyboard_version_, model(), *read_back_},
+             shell);
 }
 
-void Application::DropReadBack() {
-  read_back_.RequestStop();
-  read_back_.Finish();
-  if (window_) model().DropReadBack();
+void Application::SetStopFlags() {
+  ending_ = true;
+  if (read_back_) read_back_->RequestStop();
 }
+
+void Application::JoinWorkers() {
+  connection_->listener().Stop();
+  if (read_back_) read_back_->JoinAndDrop();
+}
+
+void Application::CloseHandles() { connection_->Close(); }
 
 void Application::RunProgramKey(Byte code) {
-  if (shut_down_) return;
+  if (ending_) return;
   const ProgramKeyOutcome outcome = RunProgramKeyAction(state_->key_table, code, launcher_);
   if (outcome == ProgramKeyOutcome::kNoRecord)
     qCDebug(lcApp) << "program key" << code << "has no action";
-}
-
-void Application::Shutdown() {
-  if (shut_down_) return;
-  shut_down_ = true;
-  // Stop flags first, then the joins, then the handles.
-  read_back_.RequestStop();
-  read_back_.Finish();
-  if (connection_) connection_->Close();
-  if (window_) window_->hide();
-  QCoreApplication::exit(0);
 }
 
 }  // namespace vantor::app

@@ -2,13 +2,19 @@
 //   vantor [--sysroot DIR] [--data-dir DIR] [--skin-dir DIR]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "application.h"
 #include "platform/linux/timer_slack.h"
+#include "shell.h"
+#include "ui/shell/orderly_end.h"
+#include "ui/shell/single_instance.h"
+#include "ui/shell/tray.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/toolkit/theme.h"
@@ -31,6 +37,7 @@ int main(int argc, char** argv) {
   vantor::hidraw::TightenTimerSlack();
   PreferX11();
 
+  // The executable's name: the single-instance lock recognises its holder by it.
   QCoreApplication::setApplicationName(QStringLiteral("vantor"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
 
@@ -76,17 +83,60 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   vantor::ui::ApplyDarkTheme(app);
+  // No display name: Qt would append it to every window title.
+  QGuiApplication::setDesktopFileName(QStringLiteral("vantor"));
+  // Hidden to the tray, the program has no window; closing a message box
+  // then must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(vantor::ui::AppIcon());
+
+  // One instance per user: a later start shows the first one's window.
+  vantor::ui::SingleInstance instance;
+  switch (instance.Claim()) {
+    case vantor::ui::SingleInstance::Role::kSecond:
+      return 0;
+    case vantor::ui::SingleInstance::Role::kAlone:
+      qWarning().noquote() << "running without the single-instance check:" << instance.error();
+      break;
+    case vantor::ui::SingleInstance::Role::kFirst:
+      break;
+  }
+
+  // Every end (tray Exit, the close button, the window manager, SIGTERM,
+  // SIGINT) runs one destruction, registered below in its stages.
+  vantor::ui::OrderlyEnd end;
+  if (std::string error; !end.CatchSignals(error))
+    qWarning().noquote() << "SIGTERM and SIGINT end the program at once:" << QString::fromStdString(error);
+
   // The skin: png/english/ beside the program unless --skin-dir says.
   auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
                                                                             : vantor::ui::SkinSet::DefaultSkinDir());
+  if (skins->PathOf(vantor::SkinFolder::kMain, "main.png").isEmpty())
+    qWarning().noquote() << "no skin in" << skins->dir() << "- the window has no pictures";
+  else
+    qInfo().noquote() << "skins from" << skins->dir();
   vantor::app::Application application(std::move(options), std::move(skins));
-  if (!application.Start()) return 1;
+  vantor::app::Shell shell(application, end);
+  QObject::connect(&instance, &vantor::ui::SingleInstance::ShowRequested, &shell,
+                   &vantor::app::Shell::ShowWindowRequested);
+
+  using vantor::ui::EndStage;
+  end.At(EndStage::kTrayIcon, [&shell] { shell.RemoveTray(); });
+  end.At(EndStage::kHotPlug, [&shell] { shell.StopWatchingDevices(); });
+  end.At(EndStage::kStopFlags, [&application] { application.SetStopFlags(); });
+  end.At(EndStage::kJoins, [&application] { application.JoinWorkers(); });
+  end.At(EndStage::kHandles, [&application] { application.CloseHandles(); });
+
   if (qEnvironmentVariableIsSet(vantor::ui::kFirstPaintProbeVariable)) {
     // The start-up benchmark: report the first paint and end.
-    QObject::connect(&application.window(), &vantor::ui::MainWindow::FirstPainted, &application, [&application] {
+    QObject::connect(&application.window(), &vantor::ui::MainWindow::FirstPainted, &end, [&end] {
       vantor::ui::PrintFirstPaint();
-      QTimer::singleShot(0, &application, [&application] { application.Shutdown(); });
+      QTimer::singleShot(0, &end, &vantor::ui::OrderlyEnd::RequestQuit);
     });
   }
-  return app.exec();
+
+  shell.Start();
+  end.RunEventLoop();
+  end.RunDestruction();
+  return 0;
 }

@@ -30,6 +30,7 @@ class RecordingWindow : public HotPlugWindow {
  public:
   void SetSlidersFromImage() override { events.push_back("sliders"); }
   void RefreshFull() override { events.push_back("refresh"); }
+  void KeyboardRemoved() override { events.push_back("gone"); }
   void Log(std::string_view line) override { events.push_back(std::string(line)); }
   std::vector<std::string> events;
 };
@@ -58,7 +59,7 @@ TEST(HotPlugOnTheSimulator, UnplugClosesAndPlugReopensAndReadsTheKeyboard) {
 
   sim.Control("unplug");
   watcher.Poll(steps);
-  EXPECT_EQ(window.events, std::vector<std::string>{"DBT_DEVICEREMOVECOMPLETE"});
+  EXPECT_EQ(window.events, (std::vector<std::string>{"gone", "DBT_DEVICEREMOVECOMPLETE"}));
   EXPECT_FALSE(port.CommandOpen());
   EXPECT_FALSE(port.ListenerOpen());
   EXPECT_FALSE(port.ListenerRunning());

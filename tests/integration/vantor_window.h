@@ -25,6 +25,7 @@
 
 #include "format/settings_image.h"
 #include "harness/sim_harness.h"
+#include "support/vantor_process.h"
 #include "support/xvfb.h"
 
 namespace vantor {
@@ -32,25 +33,11 @@ namespace vantor {
 namespace fs = std::filesystem;
 using simtest::RunProgram;
 using simtest::SimKeyboard;
+using apptest::ReadText;
+using apptest::WaitUntil;
+using apptest::kBound;
 
 inline constexpr char kTitle[] = "^Tarvos - Professional Gaming Keyboard$";
-inline constexpr auto kBound = std::chrono::seconds(30);
-
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kBound) {
-  const auto give_up = std::chrono::steady_clock::now() + bound;
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Why the window tests cannot run here, or empty. Starts the process's X
 // server (and points DISPLAY at it).
@@ -62,56 +49,15 @@ inline std::string WindowTestsUnavailable() {
   return {};
 }
 
-// vantor running on the X server.
-class VantorProcess {
+// vantor running on the X server, with a private runtime folder (its
+// single-instance lock and socket) and no session bus.
+class VantorProcess : public apptest::VantorProcess {
  public:
-  VantorProcess(const std::vector<std::string>& argv, const fs::path& scratch) : log_(scratch / "vantor.log") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~VantorProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string Log() const { return ReadText(log_); }
-  // True once it has ended (its status then in `status`).
-  bool Ended(int& status) {
-    if (pid_ <= 0) return true;
-    int s = 0;
-    if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-    pid_ = -1;
-    return true;
-  }
-  bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  // The exit status once it has ended within the bound, else -1.
-  int WaitExit() {
-    int status = -1;
-    const bool ended = WaitUntil([&] {
-      int s = 0;
-      if (waitpid(pid_, &s, WNOHANG) != pid_) return false;
-      status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-      pid_ = -1;
-      return true;
-    });
-    return ended ? status : -1;
-  }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
+  VantorProcess(const std::vector<std::string>& argv, const fs::path& scratch)
+      : apptest::VantorProcess(apptest::VantorRun{.argv = argv,
+                                                  .log = scratch / "vantor.log",
+                                                  .runtime_dir = apptest::MakeRuntimeDir(scratch / "xdg"),
+                                                  .platform = "xcb"}) {}
 };
 
 // Identity of a file's current content: atomic saves replace the file.
@@ -206,10 +152,7 @@ class VantorWindowTest : public ::testing::Test {
 
   // How often `text` stands in vantor's log.
   std::size_t LogCount(const std::string& text) const {
-    const std::string log = vantor_->Log();
-    std::size_t n = 0;
-    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
+    return static_cast<std::size_t>(vantor_->LogCount(text));
   }
 
   // Answers the message box titled `title` with Return (its default button).

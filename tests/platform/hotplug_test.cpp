@@ -120,6 +120,24 @@ TEST_F(WatcherTest, ReportsTheKeyboardsNodesComingAndGoingAndNothingElse) {
                                                 "+" + Node(4), "+" + Node(5), "+" + Node(6)}));
 }
 
+TEST_F(WatcherTest, AnIdleWatcherReadsOnlyTheFolderYetCatchesANodeReadHalfMade) {
+  SysfsWatcher watcher(tree_.root());
+  const fs::path hid = tree_.AddNode({.n = 0, .interface = 3});
+  // Listed while its device's attributes are not there yet.
+  fs::rename(hid / "uevent", hid / "uevent.later");
+  watcher.Poll(handler_);
+  EXPECT_TRUE(handler_.TakeEvents().empty());
+  EXPECT_EQ(watcher.full_listings(), 1);
+
+  fs::rename(hid / "uevent.later", hid / "uevent");
+  for (int poll = 1; poll < SysfsWatcher::kFullListingEvery; ++poll) watcher.Poll(handler_);
+  EXPECT_EQ(watcher.full_listings(), 1) << "an unchanged folder is all that is read";
+  EXPECT_TRUE(handler_.TakeEvents().empty());
+  watcher.Poll(handler_);
+  EXPECT_EQ(watcher.full_listings(), 2);
+  EXPECT_EQ(handler_.TakeEvents(), std::vector{"+" + Node(0)});
+}
+
 TEST_F(WatcherTest, AKeyboardThatAppearsBeforeTheFirstDiscoveryIsReported) {
   SysfsWatcher watcher(tree_.root());  // started first, as the program does
   AddKeyboard(0);
@@ -150,6 +168,7 @@ class AbsentKeyboard : public KeyboardPort, public ReadBackControl, public HotPl
   void JoinAndDrop() override {}
   void SetSlidersFromImage() override {}
   void RefreshFull() override {}
+  void KeyboardRemoved() override {}
   void Log(std::string_view) override {}
   int arrivals = 0;
 };

@@ -116,6 +116,7 @@ void HotPlugSteps::Remove(const std::filesystem::path& node) {
   if (read_back_pending) read_back.JoinAndDrop();
   port.CloseCommand();
   port.CloseListener();
+  parts_.window.KeyboardRemoved();
   parts_.pacer.Pause(kAfterRemovalPause);
   parts_.window.Log(kRemovalLogLine);
   ++removals_run_;

@@ -35,7 +35,8 @@
 // nothing is held but a thread still runs): the listener stopped (joined), a
 // pending read-back stopped, joined and dropped (the gate opens), then both
 // handles closed: no thread can reach a closed, perhaps reused, descriptor.
-// Then kAfterRemovalPause on the pacer and the line kRemovalLogLine. A keyboard
+// The window is told, then kAfterRemovalPause on the pacer and the line
+// kRemovalLogLine. A keyboard
 // brings several nodes, so the first of them does the work and the others find
 // nothing open: one removal per unplug.
 #pragma once
@@ -110,6 +111,9 @@ class HotPlugWindow {
   // The full refresh with the firmware check, handled before the call
   // returns; it may open a prompt.
   virtual void RefreshFull() = 0;
+  // Both handles were closed (a removal): the window shows that the keyboard
+  // is gone.
+  virtual void KeyboardRemoved() = 0;
   // A line for the debug log.
   virtual void Log(std::string_view line) = 0;
 };

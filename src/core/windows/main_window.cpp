@@ -340,6 +340,17 @@ void MainWindowModel::FactoryReset() {
 }
 
 void MainWindowModel::Refresh(RefreshKind kind) {
+  // A full refresh follows a new read of the keyboard.
+  if (kind == RefreshKind::kFull) read_incomplete_ = false;
+  RefreshWindow(kind);
+}
+
+void MainWindowModel::SetSlidersFromImage() {
+  sliders_.PushFromImage(parts_.state.image);
+  host_.Repaint();
+}
+
+void MainWindowModel::RefreshWindow(RefreshKind kind) {
   ConfigState& state = parts_.state;
   sliders_.PushFromImage(state.image);
   parts_.assignment.RecomputeChangedMarks();
@@ -380,7 +391,8 @@ void MainWindowModel::AdoptReadBack(const ConfigState& read, FirmwareVersion ver
   state.image = read.image;
   state.device_copy = read.device_copy;
   parts_.keyboard_version = version;
-  Refresh(RefreshKind::kFull);
+  read_incomplete_ = !status.ok;
+  RefreshWindow(RefreshKind::kFull);
 }
 
 void MainWindowModel::DropReadBack() {
@@ -395,6 +407,7 @@ void MainWindowModel::DropReadBack() {
 std::u16string MainWindowModel::Notice() const {
   if (read_back_pending_) return kReadingNotice;
   if (!parts_.link.Connected()) return kNoKeyboardNotice;
+  if (read_incomplete_) return kIncompleteReadNotice;
   return {};
 }
 

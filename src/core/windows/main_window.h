@@ -53,6 +53,7 @@ inline constexpr char kResetQuestion[] = "Confirm to return Factory Setting?";
 inline constexpr char kResetCaption[] = "Factory Setting";
 inline constexpr char16_t kReadingNotice[] = u"Reading the keyboard\u2026";
 inline constexpr char16_t kNoKeyboardNotice[] = u"No Gaming Keyboard Detected!";
+inline constexpr char16_t kIncompleteReadNotice[] = u"Not all settings could be read from the keyboard.";
 inline constexpr char kRetrySentence[] = "press Save again to retry";
 // The notice line, centred under the keyboard picture.
 inline constexpr Rect kNoticeBox{275, 505, 693, 22};
@@ -96,6 +97,11 @@ class MainWindowModel {
   void CloseProgram();
   void FactoryReset();
   void Refresh(RefreshKind kind);
+  // The three sliders take the image's values (after the keyboard was read).
+  void SetSlidersFromImage();
+  // A launch of the help window (or of the firmware offer); a failure is
+  // logged and shown in a message box.
+  void Launch(HelpAction action);
   // The image was loaded as a whole (start-up, from keymap.bin): the sliders
   // take its values and the changed-key marks are recomputed. Nothing is
   // written or sent.
@@ -107,7 +113,10 @@ class MainWindowModel {
   void BeginReadBack();
   // The read-back's result (a private copy of the state it read into): image
   // and device copy are taken over, the keyboard's version too, then a full
-  // refresh. Ignored when no read-back is pending (it was dropped).
+  // refresh. Ignored when no read-back is pending (it was dropped). A result
+  // that is not ok (a read failed midway) is taken all the same, and the
+  // notice line says that not all settings could be read, until the next full
+  // refresh.
   void AdoptReadBack(const ConfigState& read, FirmwareVersion version, const Status& status);
   // The read-back ended without a result to take (stopped, keyboard removed).
   void DropReadBack();
@@ -152,7 +161,7 @@ class MainWindowModel {
   bool Refused(int region) const;
   void OpenMacroManager();
   void OpenProfileManager();
-  void Launch(HelpAction action);
+  void RefreshWindow(RefreshKind kind);
   void SaveKeymap(const char* after);
   void LogWrite(const Status& result, const char* what);
   void ClearHover();
@@ -179,6 +188,7 @@ class MainWindowModel {
   int last_key_ = 255;
   bool button_held_ = false;
   bool read_back_pending_ = false;
+  bool read_incomplete_ = false;  // the adopted read-back missed some settings
 };
 
 }  // namespace vantor

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/linux/sysroot.h"
+
 namespace vantor::hidraw {
 namespace fs = std::filesystem;
 namespace {
@@ -133,9 +135,29 @@ void UdevMonitor::ReadEvents(HotPlugHandler& handler) {
 // ---- Watcher --------------------------------------------------------------------
 
 SysfsWatcher::SysfsWatcher(fs::path root) : root_(std::move(root)) {
+  entries_ = ReadClassEntries();
   tracker_.Reset(ListHidrawNodes(root_));
 }
 
-void SysfsWatcher::Poll(HotPlugHandler& handler) { tracker_.Compare(ListHidrawNodes(root_), handler); }
+SysfsWatcher::ClassEntries SysfsWatcher::ReadClassEntries() const {
+  ClassEntries entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(UnderRoot(root_, "/sys/class/hidraw"), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    entries.push_back(it->path().filename());
+  }
+  std::ranges::sort(entries);
+  return entries;
+}
+
+void SysfsWatcher::Poll(HotPlugHandler& handler) {
+  ClassEntries entries = ReadClassEntries();
+  // Unchanged names: nothing to read, but every kFullListingEvery polls.
+  if (entries == entries_ && ++polls_since_listing_ < kFullListingEvery) return;
+  entries_ = std::move(entries);
+  polls_since_listing_ = 0;
+  ++full_listings_;
+  tracker_.Compare(ListHidrawNodes(root_), handler);
+}
 
 }  // namespace vantor::hidraw

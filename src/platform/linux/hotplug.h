@@ -94,8 +94,15 @@ class UdevMonitor {
   KeyboardNodeTracker tracker_;
 };
 
+// Each poll first reads only the names in the class folder; only when they
+// changed, or every kFullListingEvery polls in any case (a node replaced under
+// the same name, a node read while it was still appearing), does it read the
+// nodes' devices again. An idle watcher thus costs one folder read per
+// interval.
 class SysfsWatcher {
  public:
+  static constexpr int kFullListingEvery = 10;
+
   // Takes the first listing of the keyboard's nodes under `root`.
   explicit SysfsWatcher(std::filesystem::path root);
 
@@ -103,10 +110,18 @@ class SysfsWatcher {
   void Poll(HotPlugHandler& handler);
 
   const KeyboardNodeTracker& tracker() const { return tracker_; }
+  // How many polls read the nodes' devices (for tests).
+  int full_listings() const { return full_listings_; }
 
  private:
+  using ClassEntries = std::vector<std::filesystem::path>;
+  ClassEntries ReadClassEntries() const;
+
   std::filesystem::path root_;
   KeyboardNodeTracker tracker_;
+  ClassEntries entries_;
+  int polls_since_listing_ = 0;
+  int full_listings_ = 0;
 };
 
 }  // namespace vantor::hidraw

@@ -69,7 +69,8 @@ Tray::Tray(TrayWindow& window, Desktop desktop, QObject* parent)
     };
   }
   menu_->addAction(QString::fromUtf8(kTrayExitText), this, [this] { window_.Exit(); });
-  icon_.setIcon(AppIcon());
+  // The application's icon when it has one (its pictures decoded once).
+  icon_.setIcon(QGuiApplication::windowIcon().isNull() ? AppIcon() : QGuiApplication::windowIcon());
   icon_.setToolTip(QString::fromUtf8(kMainWindowTitle));
   icon_.setContextMenu(menu_.get());
   connect(&icon_, &QSystemTrayIcon::activated, this, &Tray::Activate);

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "format/text.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/windows/main_window_accessible.h"
@@ -66,7 +67,9 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
   setWindowTitle(QString::fromUtf8(kMainWindowTitle));
-  setWindowIcon(AppIcon(skins_));
+  // The application's icon when it has one (its pictures decoded once per
+  // run), else the built-in pictures.
+  setWindowIcon(QGuiApplication::windowIcon().isNull() ? AppIcon(skins_) : QGuiApplication::windowIcon());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -92,6 +95,7 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
     sliders_[SliderIndex(id)] = slider;
   }
   InstallMainWindowAccessibility();
+  notice_ = model_->Notice();  // the log tells changes of it
   Repaint();
 }
 
@@ -144,6 +148,10 @@ void MainWindow::Repaint() {
   }
   shown_ = std::move(list);
   SyncSliders();
+  if (std::u16string notice = model_->Notice(); notice != notice_) {
+    notice_ = std::move(notice);
+    LogInfo("notice: " + (notice_.empty() ? std::string("(none)") : ToUtf8(notice_)));
+  }
 }
 
 void MainWindow::RepaintAll() {
@@ -247,10 +255,10 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A close from outside (the window manager, the session) ends the program
-  // the way the close button does.
-  if (!closing_) {
+  // without writing anything.
+  if (!closing_ && on_close_) {
     event->ignore();
-    model_->CloseProgram();
+    on_close_();
     return;
   }
   event->accept();

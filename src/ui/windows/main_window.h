@@ -53,12 +53,15 @@ class MainWindow : public QWidget, public MainWindowHost {
   MainWindowPlugins& plugins() { return plugins_; }
 
   MainWindowModel& model() { return *model_; }
+  // Where the window's messages go.
+  Prompts& prompts() { return *prompts_; }
   // The composed picture, as last copied to the screen.
   const QImage& picture() const { return back_; }
   QSlider* slider(SliderId id) const;
 
-  // What the close button ends with (after keymap.bin is written): the
-  // application's shutdown. Default: the window closes.
+  // What ends the program: the close button (after keymap.bin is written)
+  // and a close from outside, such as the window manager's (which writes
+  // nothing). Default: the window closes.
   void SetOnClose(std::function<void()> on_close) { on_close_ = std::move(on_close); }
 
   // Clicks a window item (accessibility): a press and release at its centre.
@@ -113,6 +116,7 @@ class MainWindow : public QWidget, public MainWindowHost {
   std::function<void()> on_close_;
   QImage back_;
   DrawList shown_;  // what the back buffer holds
+  std::u16string notice_;  // the notice line last shown
   std::array<QSlider*, 3> sliders_{};
   int wait_depth_ = 0;
   bool closing_ = false;

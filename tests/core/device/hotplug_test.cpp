@@ -239,6 +239,7 @@ class FakeWindow : public HotPlugWindow {
     ++refreshes;
     if (during_refresh) during_refresh();
   }
+  void KeyboardRemoved() override { log_.Add("gone"); }
   void Log(std::string_view line) override { log_.Add("log " + std::string(line)); }
 
   int refreshes = 0;
@@ -384,7 +385,7 @@ TEST_F(HotPlugTest, RemovalStopsTheListenerThenClosesOncePerUnplug) {
   for (const fs::path& node : {kThirdNode, kCommandNode, kListenerNode})
     steps_.KeyboardNodeRemoved(node);
   EXPECT_EQ(log_.Text(),
-            "stop listener close command close listener P200 log DBT_DEVICEREMOVECOMPLETE");
+            "stop listener close command close listener gone P200 log DBT_DEVICEREMOVECOMPLETE");
   EXPECT_EQ(steps_.removals_run(), 1u);
   EXPECT_FALSE(keyboard_.ListenerRunning());
   EXPECT_EQ(keyboard_.closed_handle_use, 0);
@@ -423,7 +424,7 @@ TEST_F(HotPlugTest, RemovalDuringTheReadBackStopsAndJoinsItBeforeClosing) {
   log_.Clear();
   steps_.KeyboardNodeRemoved(kCommandNode);
   EXPECT_EQ(log_.Text(),
-            "read-back stop stop listener read-back join close command close listener P200 "
+            "read-back stop stop listener read-back join close command close listener gone P200 "
             "log DBT_DEVICEREMOVECOMPLETE");
   EXPECT_EQ(keyboard_.closed_handle_use, 0);
   EXPECT_FALSE(read_back_.Pending());
@@ -447,7 +448,7 @@ TEST_F(HotPlugTest, ARemovalDuringAnArrivalsPromptWaitsUntilTheArrivalEnds) {
   const std::string steps = log_.Steps();
   EXPECT_EQ(steps,
             "open command, sliders, refresh, open listener, start listener, refresh, "
-            "stop listener, close command, close listener, log DBT_DEVICEREMOVECOMPLETE");
+            "stop listener, close command, close listener, gone, log DBT_DEVICEREMOVECOMPLETE");
   EXPECT_TRUE(timer_.Active());  // the waiting arrival has started its settle
   timer_.Fire();
   EXPECT_TRUE(keyboard_.ListenerRunning());

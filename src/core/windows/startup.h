@@ -1,0 +1,105 @@
+// The program's start-up once its main window exists, in the fixed order of
+// the window's initialisation, and the start-up read-back with its hand-over:
+//
+//   11  the shell starts watching for the keyboard's nodes (before the first
+//       discovery, so that a keyboard plugged in between is not lost);
+//   13  MacroDefine.bin, made when missing;
+//   14  the key names;
+//   15  the command handle;
+//   16  the listener handle (its thread starts with it);
+//   17  the shell's tray icon;
+//   18  the key table cleared and keymap.bin loaded in full;
+//   19  the default key codes restored, the device copies taken.
+//
+// Then the window appears, unless step 15 or 16 left a handle closed and the
+// shell hid it (to its tray); and when the command handle opened, the
+// read-back starts. It reads the keyboard on its own thread into a private
+// copy of what was loaded, so the keyboard's values land over the file's and
+// the file keeps the bytes no keyboard region covers. Its last act posts the
+// hand-over to the user-interface thread, which joins it and adopts the
+// result; meanwhile the window's gate refuses everything that would use the
+// keyboard or change the image. A read-back stopped midway (removal, exit) is
+// joined and its result dropped, which opens the gate too.
+//
+// The hand-over is a post, never a call that waits for the user-interface
+// thread: a removal or an exit running there joins the thread, which must
+// not be waiting for it.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "device/device_link.h"
+#include "device/hotplug.h"
+#include "device/read_back_thread.h"
+#include "format/config_state.h"
+#include "format/firmware_version.h"
+#include "keys/assignment.h"
+#include "macros/macro_model.h"
+#include "store/files.h"
+#include "windows/main_window.h"
+
+namespace vantor {
+
+// What the start-up asks of the program around it.
+class StartupShell {
+ public:
+  virtual ~StartupShell() = default;
+  // Step 11: receive the keyboard's arrivals and removals from now on.
+  virtual void WatchDevices() = 0;
+  // Step 17: the tray icon.
+  virtual void AddTray() = 0;
+  // Steps 15/16 left a handle closed: the window would be hidden. True when it
+  // went out of sight (to a tray the user can bring it back from); false when
+  // it is shown as usual.
+  virtual bool HideWithoutKeyboard() = 0;
+  // The window appears (shown normally).
+  virtual void ShowWindow() = 0;
+  // Runs `call` on the user-interface thread after the current event; safe to
+  // call from any thread. Dropped when the program ends first.
+  virtual void Post(std::function<void()> call) = 0;
+  virtual void LogInfo(std::string_view line) = 0;
+  virtual void LogWarning(std::string_view line) = 0;
+};
+
+// The start-up read-back as the window and the hot-plug steps see it.
+class StartupReadBack final : public ReadBackControl {
+ public:
+  StartupReadBack(MainWindowModel& model, StartupShell& shell);
+  ~StartupReadBack() override;  // stops and joins
+
+  // Closes the window's gate and starts the thread on `link` with a copy of
+  // `loaded`; `version` is the keyboard's version known so far.
+  void Start(DeviceLink& link, const ConfigState& loaded, FirmwareVersion version);
+
+  // ReadBackControl: started and neither adopted nor dropped.
+  bool Pending() const override;
+  void RequestStop() override { thread_.RequestStop(); }
+  // Joins the thread; its result is never adopted, and the gate opens.
+  void JoinAndDrop() override;
+
+ private:
+  void HandOver();
+
+  MainWindowModel& model_;
+  StartupShell& shell_;
+  ReadBackThread thread_;
+};
+
+struct StartupParts {
+  ConfigState& state;
+  KeyAssignment& assignment;
+  MacroTable& saved_macros;
+  const DataDir& data_dir;
+  KeyboardPort& port;  // the keyboard's handles; refusals are the port's to report
+  DeviceLink& link;    // on the port's command handle
+  FirmwareVersion& keyboard_version;
+  MainWindowModel& model;
+  StartupReadBack& read_back;
+};
+
+// Steps 11 to 19, then the window shown or kept out of sight, then the
+// read-back when the command handle opened.
+void RunStartup(StartupParts parts, StartupShell& shell);
+
+}  // namespace vantor
