@@ -10,6 +10,7 @@
 #include <string>
 
 #include "application.h"
+#include "platform/linux/font_config.h"
 #include "platform/linux/timer_slack.h"
 #include "shell.h"
 #include "ui/shell/orderly_end.h"
@@ -19,6 +20,7 @@
 #include "ui/toolkit/skin_set.h"
 #include "ui/toolkit/theme.h"
 #include "ui/windows/first_paint_probe.h"
+#include "windows/main_window.h"
 
 namespace {
 
@@ -81,7 +83,15 @@ int main(int argc, char** argv) {
   if (parser.isSet(sysroot)) options.sysroot = vantor::ui::ToPath(parser.value(sysroot));
   if (parser.isSet(data_dir)) options.data_dir = vantor::ui::ToPath(parser.value(data_dir));
 
+  // The font configuration loads while the window system connects.
+  vantor::platform::FontConfigPreload font_config;
   QApplication app(argc, argv);
+
+  // The skin: png/english/ beside the program unless --skin-dir says. The
+  // pictures of the opening view are decoded meanwhile, on a thread.
+  auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
+                                                                            : vantor::ui::SkinSet::DefaultSkinDir());
+  skins->DecodeAhead(vantor::SkinFolder::kMain, vantor::kOpeningPictures);
   vantor::ui::ApplyDarkTheme(app);
   // No display name: Qt would append it to every window title.
   QGuiApplication::setDesktopFileName(QStringLiteral("vantor"));
@@ -108,13 +118,11 @@ int main(int argc, char** argv) {
   if (std::string error; !end.CatchSignals(error))
     qWarning().noquote() << "SIGTERM and SIGINT end the program at once:" << QString::fromStdString(error);
 
-  // The skin: png/english/ beside the program unless --skin-dir says.
-  auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
-                                                                            : vantor::ui::SkinSet::DefaultSkinDir());
   if (skins->PathOf(vantor::SkinFolder::kMain, "main.png").isEmpty())
     qWarning().noquote() << "no skin in" << skins->dir() << "- the window has no pictures";
   else
     qInfo().noquote() << "skins from" << skins->dir();
+  font_config.Wait();
   vantor::app::Application application(std::move(options), std::move(skins));
   vantor::app::Shell shell(application, end);
   QObject::connect(&instance, &vantor::ui::SingleInstance::ShowRequested, &shell,

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <array>
+#include <string_view>
 
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -35,6 +37,8 @@ class DrawListPainterTest : public ::testing::Test {
   TempDir dir_{"vantor-ui"};
 };
 
+// The same whether the pictures are decoded when first asked for or ahead,
+// on the decoding thread (which may still be busy when they are asked for).
 TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
   WritePicture("kb_BK.png", {4, 3}, Qt::red);
   WritePicture("custom/ENABLE.PNG", {2, 2}, Qt::green);  // folder and file in other cases
@@ -44,18 +48,42 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
   corrupt.write("not a picture");
   corrupt.close();
 
-  SkinSet skins(skin_dir());
-  for (int paint = 0; paint < 100; ++paint) {
-    ASSERT_NE(skins.Picture(SkinFolder::kMain, "kb_BK.png"), nullptr);
-    ASSERT_NE(skins.Picture(SkinFolder::kCustom, "enable.png"), nullptr);
-    EXPECT_EQ(skins.Picture(SkinFolder::kMain, "corrupt.png"), nullptr);
-    EXPECT_EQ(skins.Picture(SkinFolder::kMain, "missing.png"), nullptr);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "decoded ahead" : "decoded on demand");
+    SkinSet skins(skin_dir());
+    if (ahead) {
+      constexpr std::array<std::string_view, 4> kAhead = {"missing.png", "corrupt.png", "kb_BK.png", "main.png"};
+      skins.DecodeAhead(SkinFolder::kMain, kAhead);
+    }
+    for (int paint = 0; paint < 100; ++paint) {
+      ASSERT_NE(skins.Picture(SkinFolder::kMain, "kb_BK.png"), nullptr);
+      ASSERT_NE(skins.Picture(SkinFolder::kCustom, "enable.png"), nullptr);
+      EXPECT_EQ(skins.Picture(SkinFolder::kMain, "corrupt.png"), nullptr);
+      EXPECT_EQ(skins.Picture(SkinFolder::kMain, "missing.png"), nullptr);
+    }
+    EXPECT_EQ(skins.decode_count(), 3);  // the missing file is never decoded
+    EXPECT_EQ(skins.Picture(SkinFolder::kCustom, "enable.png")->pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(skins.Picture(SkinFolder::kMain, "kb_BK.png")->pixelColor(3, 2), QColor(Qt::red));
+    // A missing picture still has the size the layouts were made for.
+    EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(1000, 640));
+    EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(4, 3));
   }
-  EXPECT_EQ(skins.decode_count(), 3);  // the missing file is never decoded
-  EXPECT_EQ(skins.Picture(SkinFolder::kCustom, "enable.png")->pixelColor(0, 0), QColor(Qt::green));
-  // A missing picture still has the size the layouts were made for.
-  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(1000, 640));
-  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(4, 3));
+}
+
+// A set given up while it decodes ahead (a second start that hands over at
+// once, other built-in pictures) stops after the picture at hand.
+TEST_F(DrawListPainterTest, DecodingAheadEndsWithTheSetOrItsBuiltInFolder) {
+  WritePicture("main.png", {1000, 640}, Qt::darkGray);
+  WritePicture("other/Thumb.png", {2, 2}, Qt::yellow);
+  constexpr std::array<std::string_view, 3> kAhead = {"main.png", "main.png", "main.png"};
+  { SkinSet(skin_dir()).DecodeAhead(SkinFolder::kMain, kAhead); }
+
+  SkinSet skins(skin_dir());
+  constexpr std::array<std::string_view, 1> kThumb = {"Thumb.png"};
+  skins.DecodeAhead(SkinFolder::kBuiltIn, kThumb);
+  skins.SetBuiltInDir(skin_dir() + "other");
+  ASSERT_NE(skins.Picture(SkinFolder::kBuiltIn, "Thumb.png"), nullptr);
+  EXPECT_EQ(skins.Picture(SkinFolder::kBuiltIn, "Thumb.png")->pixelColor(0, 0), QColor(Qt::yellow));
 }
 
 TEST_F(DrawListPainterTest, PaintsPicturesPartsFillsFramesAndTextAtTheirPlaces) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device_link.h"
@@ -42,6 +43,17 @@ struct MainWindowParts {
   const DataDir& data_dir;
   DeviceLink& link;
   FirmwareVersion& keyboard_version;
+};
+
+// The pictures the window shows as it opens (every section closed, keys lit
+// from the highlight picture), in the order it draws them: the program
+// decodes them ahead of its first paint.
+inline constexpr std::array<std::string_view, 15> kOpeningPictures = {
+    "main.png",           "button-help-normal.png", "button-min-normal.png",
+    "button-close-normal.png", "logo.png",          "kb_BK.png",
+    "button-cancel-normal.png", "Config.png",       "itemBK.png",
+    "MacroManagementBK.png", "MacroButton3.png",    "gamemode_Close.png",
+    "responsetime_close.png", "reportrate_Close.png", "kb_hl.png",
 };
 
 // The full refresh re-reads the lighting from the keyboard and ends with the

@@ -31,12 +31,70 @@ SkinSet::SkinSet(QString skin_dir) : dir_(std::move(skin_dir)) {
   if (!dir_.isEmpty() && !dir_.endsWith(QLatin1Char('/'))) dir_ += QLatin1Char('/');
 }
 
+SkinSet::AheadDecoding::~AheadDecoding() {
+  stop.store(true);
+  if (thread.joinable()) thread.join();
+}
+
+void SkinSet::DecodeAhead(SkinFolder folder, std::span<const std::string_view> names) {
+  if (ahead_) return;
+  ahead_ = std::make_unique<AheadDecoding>();
+  // The paths are found here: the decoding thread reads nothing of this set.
+  for (const std::string_view name : names) {
+    const QString key = Key(folder, name);
+    if (cache_.contains(key)) continue;
+    auto ahead = std::make_unique<Ahead>();
+    ahead->key = key;
+    ahead->path = PathOf(folder, name);
+    ahead_->pictures.push_back(std::move(ahead));
+  }
+  std::vector<Ahead*> work;
+  for (const auto& ahead : ahead_->pictures) work.push_back(ahead.get());
+  ahead_->thread = std::thread([work = std::move(work), stop = &ahead_->stop] {
+    for (Ahead* ahead : work) {
+      if (!stop->load()) ahead->entry = Decode(ahead->path);
+      ahead->done.store(true);
+      ahead->done.notify_one();
+    }
+  });
+}
+
+QString SkinSet::Key(SkinFolder folder, std::string_view name) {
+  return QString::number(int(folder)) + QLatin1Char('/') + ToQString(name);
+}
+
+SkinSet::Entry SkinSet::Decode(const QString& path) {
+  Entry entry;
+  if (path.isEmpty()) return entry;
+  QImageReader reader(path);
+  QImage image = reader.read();
+  if (image.isNull()) {
+    qCWarning(lcSkins) << "cannot decode" << path << ":" << reader.errorString();
+  } else {
+    entry.image = image.convertToFormat(kBackBufferFormat);
+    entry.present = !entry.image.isNull();
+  }
+  return entry;
+}
+
+SkinSet::Ahead* SkinSet::TakeAhead(const QString& key) {
+  if (!ahead_) return nullptr;
+  for (const auto& ahead : ahead_->pictures) {
+    if (ahead->key != key || ahead->taken) continue;
+    ahead->done.wait(false);
+    ahead->taken = true;
+    return ahead.get();
+  }
+  return nullptr;
+}
+
 QString SkinSet::DefaultSkinDir() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/png/english/");
 }
 
 void SkinSet::SetBuiltInDir(QString dir) {
   if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  ahead_.reset();
   builtin_dir_ = std::move(dir);
   cache_.clear();
 }
@@ -59,23 +117,21 @@ QString SkinSet::PathOf(SkinFolder folder, std::string_view name) const {
 }
 
 const QImage* SkinSet::Picture(SkinFolder folder, std::string_view name) {
-  const QString key = QString::number(int(folder)) + QLatin1Char('/') + ToQString(name);
+  const QString key = Key(folder, name);
   auto it = cache_.find(key);
   if (it == cache_.end()) {
     Entry entry;
-    const QString path = PathOf(folder, name);
-    if (!path.isEmpty()) {
-      QImageReader reader(path);
-      QImage image = reader.read();
-      ++decodes_;
-      if (image.isNull()) {
-        qCWarning(lcSkins) << "cannot decode" << path << ":" << reader.errorString();
-      } else {
-        entry.image = image.convertToFormat(kBackBufferFormat);
-        entry.present = !entry.image.isNull();
-      }
+    if (Ahead* ahead = TakeAhead(key)) {
+      entry = std::move(ahead->entry);
+      if (!ahead->path.isEmpty()) ++decodes_;
     } else {
-      qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
+      const QString path = PathOf(folder, name);
+      if (path.isEmpty()) {
+        qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
+      } else {
+        entry = Decode(path);
+        ++decodes_;
+      }
     }
     it = cache_.insert(key, std::move(entry));
   }

@@ -4,12 +4,20 @@
 // replaced on disk meanwhile shows at the next start. A picture that is
 // missing, corrupt or too large to decode is remembered as absent and draws
 // nothing.
+//
+// The pictures a window needs first may be decoded ahead, on a thread of
+// their own, while the program starts; each is handed over when it is done.
 #pragma once
 
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <atomic>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "toolkit/skin_manifest.h"
 
@@ -23,6 +31,7 @@ class SkinSet {
  public:
   // `skin_dir` ends with a slash: the program directory + "png/english/", or
   // what --skin-dir gave.
+  // Destroying the set stops decoding ahead after the picture at hand.
   explicit SkinSet(QString skin_dir);
 
   // The program's own skin directory: the executable's folder followed by
@@ -36,6 +45,11 @@ class SkinSet {
   // trying out other artwork. Pictures already decoded are dropped.
   void SetBuiltInDir(QString dir);
 
+  // Decodes `names` of `folder`, in that order, on a thread of its own; a
+  // later Picture() of one of them waits for that picture alone. Once only,
+  // before any of them is asked for.
+  void DecodeAhead(SkinFolder folder, std::span<const std::string_view> names);
+
   // The decoded picture, or nullptr when it cannot be had. Built-in pictures
   // come from the program's resources.
   const QImage* Picture(SkinFolder folder, std::string_view name);
@@ -45,7 +59,8 @@ class SkinSet {
   // The file a picture would be read from ("" when none is found).
   QString PathOf(SkinFolder folder, std::string_view name) const;
 
-  // How many pictures have been decoded so far (each at most once).
+  // How many pictures have been decoded so far (each at most once; a picture
+  // decoded ahead counts when it is handed over).
   int decode_count() const { return decodes_; }
 
  private:
@@ -53,11 +68,34 @@ class SkinSet {
     QImage image;
     bool present = false;
   };
+  // One picture decoded ahead: the decoding thread fills `entry`, then sets
+  // `done`; only then does this thread read it.
+  struct Ahead {
+    QString key;
+    QString path;
+    Entry entry;
+    std::atomic<bool> done{false};
+    bool taken = false;
+  };
+  // The pictures and the thread that decodes them; ending it stops the
+  // thread after the picture at hand and joins it.
+  struct AheadDecoding {
+    std::vector<std::unique_ptr<Ahead>> pictures;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~AheadDecoding();
+  };
+
+  static QString Key(SkinFolder folder, std::string_view name);
+  static Entry Decode(const QString& path);
+  // The picture decoded ahead under `key`, waited for; nullptr when none is.
+  Ahead* TakeAhead(const QString& key);
 
   QString dir_;
   QString builtin_dir_;
   QHash<QString, Entry> cache_;
   int decodes_ = 0;
+  std::unique_ptr<AheadDecoding> ahead_;
 };
 
 }  // namespace vantor::ui

@@ -94,6 +94,14 @@ TEST_F(MainWindow, HoveredKeyIsLitFromTheHighlightPicture) {
   EXPECT_FALSE(Has(PictureNames(model_->Compose()), "kb_hl.png"));
 }
 
+// The program decodes these ahead of its first paint: a picture the opening
+// view shows and the list misses would be decoded during that paint instead.
+TEST_F(MainWindow, OpeningPicturesCoverTheOpeningView) {
+  assignment_.keyChanged[kKeyQ] = 1;
+  for (const std::string& name : PictureNames(model_->Compose()))
+    EXPECT_TRUE(std::ranges::find(kOpeningPictures, name) != kOpeningPictures.end()) << name;
+}
+
 TEST_F(MainWindow, ChangedKeysAreLitExceptTheWindowsKey) {
   assignment_.keyChanged[kKeyQ] = 1;
   assignment_.keyChanged[kKeyLeftWindows] = 1;
