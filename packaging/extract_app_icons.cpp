@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <string_view>
 
-#include "ui/shell/tray.h"
+#include "toolkit/skin_manifest.h"
+#include "ui/toolkit/skin_set.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -14,12 +16,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString root = QString::fromLocal8Bit(argv[1]);
-  for (int size : vantor::ui::kAppIconSizes) {
+  vantor::ui::SkinSet skins{QString()};
+  for (const std::string_view name : vantor::builtin::kAppIcons) {
+    const QImage* picture = skins.Picture(vantor::SkinFolder::kBuiltIn, name);
+    const int size = picture != nullptr ? picture->width() : 0;
     const QString dir = QStringLiteral("%1/hicolor/%2x%2/apps").arg(root).arg(size);
-    const QImage image = vantor::ui::AppIconImage(size);
-    if (!QDir().mkpath(dir) || image.isNull() ||
-        !image.save(dir + QStringLiteral("/vantor.png"), "PNG")) {
-      std::fprintf(stderr, "%s: cannot write the %dx%d icon into %s\n", argv[0], size, size,
+    if (picture == nullptr || !QDir().mkpath(dir) ||
+        !picture->save(dir + QStringLiteral("/vantor.png"), "PNG")) {
+      std::fprintf(stderr, "%s: cannot write the icon %.*s into %s\n", argv[0], int(name.size()), name.data(),
                    qPrintable(dir));
       return 1;
     }

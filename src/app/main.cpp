@@ -91,14 +91,13 @@ int main(int argc, char** argv) {
   // pictures of the opening view are decoded meanwhile, on a thread.
   auto skins = std::make_unique<vantor::ui::SkinSet>(parser.isSet(skin_dir) ? parser.value(skin_dir)
                                                                             : vantor::ui::SkinSet::DefaultSkinDir());
-  skins->DecodeAhead(vantor::SkinFolder::kMain, vantor::kOpeningPictures);
+  skins->DecodeAhead(vantor::kOpeningPictures);
   vantor::ui::ApplyDarkTheme(app);
   // No display name: Qt would append it to every window title.
   QGuiApplication::setDesktopFileName(QStringLiteral("vantor"));
   // Hidden to the tray, the program has no window; closing a message box
   // then must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(vantor::ui::AppIcon());
 
   // One instance per user: a later start shows the first one's window.
   vantor::ui::SingleInstance instance;
@@ -122,6 +121,7 @@ int main(int argc, char** argv) {
     qWarning().noquote() << "no skin in" << skins->dir() << "- the window has no pictures";
   else
     qInfo().noquote() << "skins from" << skins->dir();
+  QApplication::setWindowIcon(vantor::ui::AppIcon(*skins));
   font_config.Wait();
   vantor::app::Application application(std::move(options), std::move(skins));
   vantor::app::Shell shell(application, end);

@@ -52,8 +52,11 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
     SCOPED_TRACE(ahead ? "decoded ahead" : "decoded on demand");
     SkinSet skins(skin_dir());
     if (ahead) {
-      constexpr std::array<std::string_view, 4> kAhead = {"missing.png", "corrupt.png", "kb_BK.png", "main.png"};
-      skins.DecodeAhead(SkinFolder::kMain, kAhead);
+      constexpr std::array<SkinPictureName, 4> kAhead = {{{SkinFolder::kMain, "missing.png"},
+                                                          {SkinFolder::kMain, "corrupt.png"},
+                                                          {SkinFolder::kMain, "kb_BK.png"},
+                                                          {SkinFolder::kCustom, "enable.png"}}};
+      skins.DecodeAhead(kAhead);
     }
     for (int paint = 0; paint < 100; ++paint) {
       ASSERT_NE(skins.Picture(SkinFolder::kMain, "kb_BK.png"), nullptr);
@@ -75,12 +78,13 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
 TEST_F(DrawListPainterTest, DecodingAheadEndsWithTheSetOrItsBuiltInFolder) {
   WritePicture("main.png", {1000, 640}, Qt::darkGray);
   WritePicture("other/Thumb.png", {2, 2}, Qt::yellow);
-  constexpr std::array<std::string_view, 3> kAhead = {"main.png", "main.png", "main.png"};
-  { SkinSet(skin_dir()).DecodeAhead(SkinFolder::kMain, kAhead); }
+  constexpr SkinPictureName kMain{SkinFolder::kMain, "main.png"};
+  constexpr std::array<SkinPictureName, 3> kAhead = {kMain, kMain, kMain};
+  { SkinSet(skin_dir()).DecodeAhead(kAhead); }
 
   SkinSet skins(skin_dir());
-  constexpr std::array<std::string_view, 1> kThumb = {"Thumb.png"};
-  skins.DecodeAhead(SkinFolder::kBuiltIn, kThumb);
+  constexpr std::array<SkinPictureName, 1> kThumb = {{{SkinFolder::kBuiltIn, "Thumb.png"}}};
+  skins.DecodeAhead(kThumb);
   skins.SetBuiltInDir(skin_dir() + "other");
   ASSERT_NE(skins.Picture(SkinFolder::kBuiltIn, "Thumb.png"), nullptr);
   EXPECT_EQ(skins.Picture(SkinFolder::kBuiltIn, "Thumb.png")->pixelColor(0, 0), QColor(Qt::yellow));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/qt_app.h"
+#include "ui/toolkit/skin_set.h"
 
 namespace vantor::ui {
 namespace {
@@ -142,7 +143,8 @@ TEST_F(TrayTest, TheIconCarriesTheTitleAndOneExitItem) {
 
 TEST(AppIconTest, EverySizeIsThere) {
   TestApplication();
-  const QIcon icon = AppIcon();
+  SkinSet skins{QString()};
+  const QIcon icon = AppIcon(skins);
   for (int size : {16, 32, 48, 256}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size));

@@ -10,6 +10,7 @@
 // program rather than in the skin directory.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,13 @@ struct SkinPicture {
 
 std::span<const SkinPicture> SkinManifest();
 
+// A picture by its folder and file name.
+struct SkinPictureName {
+  SkinFolder folder;
+  std::string_view name;
+  bool operator==(const SkinPictureName&) const = default;
+};
+
 // The folder's path below the skin directory, with a trailing slash ("" for
 // the main window's folder, "Config/" ...); empty for the built-in pictures.
 std::string_view SkinFolderPath(SkinFolder folder);
@@ -55,6 +63,8 @@ inline constexpr std::string_view kAppIcon16 = "app_icon_16.png";
 inline constexpr std::string_view kAppIcon32 = "app_icon_32.png";
 inline constexpr std::string_view kAppIcon48 = "app_icon_48.png";
 inline constexpr std::string_view kAppIcon256 = "app_icon_256.png";
+// The application's icon at 16, 32, 48 and 256 pixels.
+inline constexpr std::array<std::string_view, 4> kAppIcons = {kAppIcon16, kAppIcon32, kAppIcon48, kAppIcon256};
 }  // namespace builtin
 
 }  // namespace vantor

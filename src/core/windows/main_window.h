@@ -46,15 +46,29 @@ struct MainWindowParts {
 };
 
 // The pictures the window shows as it opens (every section closed, keys lit
-// from the highlight picture), in the order it draws them: the program
-// decodes them ahead of its first paint.
-inline constexpr std::array<std::string_view, 15> kOpeningPictures = {
-    "main.png",           "button-help-normal.png", "button-min-normal.png",
-    "button-close-normal.png", "logo.png",          "kb_BK.png",
-    "button-cancel-normal.png", "Config.png",       "itemBK.png",
-    "MacroManagementBK.png", "MacroButton3.png",    "gamemode_Close.png",
-    "responsetime_close.png", "reportrate_Close.png", "kb_hl.png",
-};
+// from the highlight picture), with the application's icon, in the order it
+// needs them: the program decodes them ahead of its first paint.
+inline constexpr std::array<SkinPictureName, 19> kOpeningPictures = {{
+    {SkinFolder::kMain, "main.png"},
+    {SkinFolder::kBuiltIn, builtin::kAppIcon16},
+    {SkinFolder::kBuiltIn, builtin::kAppIcon32},
+    {SkinFolder::kBuiltIn, builtin::kAppIcon48},
+    {SkinFolder::kBuiltIn, builtin::kAppIcon256},
+    {SkinFolder::kMain, "button-help-normal.png"},
+    {SkinFolder::kMain, "button-min-normal.png"},
+    {SkinFolder::kMain, "button-close-normal.png"},
+    {SkinFolder::kMain, "logo.png"},
+    {SkinFolder::kMain, "kb_BK.png"},
+    {SkinFolder::kMain, "button-cancel-normal.png"},
+    {SkinFolder::kMain, "Config.png"},
+    {SkinFolder::kMain, "itemBK.png"},
+    {SkinFolder::kMain, "MacroManagementBK.png"},
+    {SkinFolder::kMain, "MacroButton3.png"},
+    {SkinFolder::kMain, "gamemode_Close.png"},
+    {SkinFolder::kMain, "responsetime_close.png"},
+    {SkinFolder::kMain, "reportrate_Close.png"},
+    {SkinFolder::kMain, "kb_hl.png"},
+}};
 
 // The full refresh re-reads the lighting from the keyboard and ends with the
 // firmware offer; the plain one (after the profile manager) does neither.

@@ -2,35 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPixmap>
-#include <string_view>
-
-#include "toolkit/skin_manifest.h"
 #include "ui/toolkit/skin_set.h"
 
 namespace vantor::ui {
-
-QImage AppIconImage(int size) {
-  std::string_view name;
-  switch (size) {
-    case 16: name = builtin::kAppIcon16; break;
-    case 32: name = builtin::kAppIcon32; break;
-    case 48: name = builtin::kAppIcon48; break;
-    case 256: name = builtin::kAppIcon256; break;
-    default: return {};
-  }
-  return QImage(SkinSet(QString()).PathOf(SkinFolder::kBuiltIn, name));
-}
-
-QIcon AppIcon() {
-  QIcon icon;
-  for (int size : kAppIconSizes) {
-    const QImage image = AppIconImage(size);
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-  }
-  return icon;
-}
 
 void ShowNormalRaised(QWidget& window) {
   window.showNormal();
@@ -70,7 +44,12 @@ Tray::Tray(TrayWindow& window, Desktop desktop, QObject* parent)
   }
   menu_->addAction(QString::fromUtf8(kTrayExitText), this, [this] { window_.Exit(); });
   // The application's icon when it has one (its pictures decoded once).
-  icon_.setIcon(QGuiApplication::windowIcon().isNull() ? AppIcon() : QGuiApplication::windowIcon());
+  if (QGuiApplication::windowIcon().isNull()) {
+    SkinSet skins{QString()};
+    icon_.setIcon(AppIcon(skins));
+  } else {
+    icon_.setIcon(QGuiApplication::windowIcon());
+  }
   icon_.setToolTip(QString::fromUtf8(kMainWindowTitle));
   icon_.setContextMenu(menu_.get());
   connect(&icon_, &QSystemTrayIcon::activated, this, &Tray::Activate);

@@ -35,11 +35,6 @@ inline constexpr char kNoKeyboardTitle[] = "Warning";
 inline constexpr char kTrayExitText[] = "Exit";
 inline constexpr int kBalloonMilliseconds = 10000;  // long enough to read
 
-// The application's icon: the built-in pictures at 16, 32, 48 and 256 pixels.
-inline constexpr std::array<int, 4> kAppIconSizes = {16, 32, 48, 256};
-QImage AppIconImage(int size);  // null for another size, or when not built in
-QIcon AppIcon();
-
 // Shows a window in its normal state, raised and activated (a tray
 // double-click, a second start).
 void ShowNormalRaised(QWidget& window);

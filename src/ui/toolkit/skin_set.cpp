@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
 
 Q_LOGGING_CATEGORY(lcSkins, "vantor.skins")
 
@@ -36,26 +37,34 @@ SkinSet::AheadDecoding::~AheadDecoding() {
   if (thread.joinable()) thread.join();
 }
 
-void SkinSet::DecodeAhead(SkinFolder folder, std::span<const std::string_view> names) {
+bool SkinSet::AheadDecoding::Claim(Ahead& ahead) {
+  AheadState waiting = AheadState::kWaiting;
+  if (!ahead.state.compare_exchange_strong(waiting, AheadState::kDecoding)) return false;
+  if (!stop.load()) ahead.entry = Decode(ahead.path);
+  {
+    const std::lock_guard lock(mutex);
+    ahead.state.store(AheadState::kDone);
+  }
+  done.notify_all();
+  return true;
+}
+
+void SkinSet::DecodeAhead(std::span<const SkinPictureName> pictures) {
   if (ahead_) return;
   ahead_ = std::make_unique<AheadDecoding>();
   // The paths are found here: the decoding thread reads nothing of this set.
-  for (const std::string_view name : names) {
-    const QString key = Key(folder, name);
+  for (const SkinPictureName& picture : pictures) {
+    const QString key = Key(picture.folder, picture.name);
     if (cache_.contains(key)) continue;
     auto ahead = std::make_unique<Ahead>();
     ahead->key = key;
-    ahead->path = PathOf(folder, name);
+    ahead->path = PathOf(picture.folder, picture.name);
     ahead_->pictures.push_back(std::move(ahead));
   }
   std::vector<Ahead*> work;
   for (const auto& ahead : ahead_->pictures) work.push_back(ahead.get());
-  ahead_->thread = std::thread([work = std::move(work), stop = &ahead_->stop] {
-    for (Ahead* ahead : work) {
-      if (!stop->load()) ahead->entry = Decode(ahead->path);
-      ahead->done.store(true);
-      ahead->done.notify_one();
-    }
+  ahead_->thread = std::thread([work = std::move(work), decoding = ahead_.get()] {
+    for (Ahead* ahead : work) decoding->Claim(*ahead);
   });
 }
 
@@ -81,7 +90,11 @@ SkinSet::Ahead* SkinSet::TakeAhead(const QString& key) {
   if (!ahead_) return nullptr;
   for (const auto& ahead : ahead_->pictures) {
     if (ahead->key != key || ahead->taken) continue;
-    ahead->done.wait(false);
+    // Not begun yet: decoded here at once rather than after those before it.
+    if (!ahead_->Claim(*ahead)) {
+      std::unique_lock lock(ahead_->mutex);
+      ahead_->done.wait(lock, [&] { return ahead->state.load() == AheadState::kDone; });
+    }
     ahead->taken = true;
     return ahead.get();
   }
@@ -144,6 +157,15 @@ QSize SkinSet::SizeOf(SkinFolder folder, std::string_view name) {
     return {entry->size.width, entry->size.height};
   }
   return {};
+}
+
+QIcon AppIcon(SkinSet& skins) {
+  QIcon icon;
+  for (const std::string_view name : builtin::kAppIcons) {
+    if (const QImage* picture = skins.Picture(SkinFolder::kBuiltIn, name))
+      icon.addPixmap(QPixmap::fromImage(*picture));
+  }
+  return icon;
 }
 
 }  // namespace vantor::ui

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -45,10 +48,11 @@ class SkinSet {
   // trying out other artwork. Pictures already decoded are dropped.
   void SetBuiltInDir(QString dir);
 
-  // Decodes `names` of `folder`, in that order, on a thread of its own; a
-  // later Picture() of one of them waits for that picture alone. Once only,
-  // before any of them is asked for.
-  void DecodeAhead(SkinFolder folder, std::span<const std::string_view> names);
+  // Decodes `pictures`, in that order, on a thread of its own. A later
+  // Picture() of one of them waits for that picture alone, or decodes it at
+  // once if the thread has not begun it. Once only, before any of them is
+  // asked for.
+  void DecodeAhead(std::span<const SkinPictureName> pictures);
 
   // The decoded picture, or nullptr when it cannot be had. Built-in pictures
   // come from the program's resources.
@@ -68,13 +72,16 @@ class SkinSet {
     QImage image;
     bool present = false;
   };
-  // One picture decoded ahead: the decoding thread fills `entry`, then sets
-  // `done`; only then does this thread read it.
+  // One picture to decode ahead. Whichever thread claims it first (the
+  // decoding thread in its turn, or this one when it needs the picture
+  // sooner) decodes it into `entry` and then marks it done; this thread reads
+  // `entry` only after that.
+  enum class AheadState { kWaiting, kDecoding, kDone };
   struct Ahead {
     QString key;
     QString path;
     Entry entry;
-    std::atomic<bool> done{false};
+    std::atomic<AheadState> state{AheadState::kWaiting};
     bool taken = false;
   };
   // The pictures and the thread that decodes them; ending it stops the
@@ -82,8 +89,13 @@ class SkinSet {
   struct AheadDecoding {
     std::vector<std::unique_ptr<Ahead>> pictures;
     std::atomic<bool> stop{false};
+    std::mutex mutex;  // for `done` alone
+    std::condition_variable done;
     std::thread thread;
     ~AheadDecoding();
+    // Decodes `ahead` unless another thread has claimed it; true when this
+    // call did.
+    bool Claim(Ahead& ahead);
   };
 
   static QString Key(SkinFolder folder, std::string_view name);
@@ -97,5 +109,8 @@ class SkinSet {
   int decodes_ = 0;
   std::unique_ptr<AheadDecoding> ahead_;
 };
+
+// The application's icon from the set's built-in pictures (builtin::kAppIcons).
+QIcon AppIcon(SkinSet& skins);
 
 }  // namespace vantor::ui

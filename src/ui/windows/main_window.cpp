@@ -49,16 +49,6 @@ const char* SliderName(SliderId id) {
   return "USB Report Rate";
 }
 
-QIcon AppIcon(SkinSet& skins) {
-  QIcon icon;
-  for (const std::string_view name :
-       {builtin::kAppIcon16, builtin::kAppIcon32, builtin::kAppIcon48, builtin::kAppIcon256}) {
-    if (const QImage* picture = skins.Picture(SkinFolder::kBuiltIn, name))
-      icon.addPixmap(QPixmap::fromImage(*picture));
-  }
-  return icon;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, QWidget* parent)

@@ -98,8 +98,9 @@ TEST_F(MainWindow, HoveredKeyIsLitFromTheHighlightPicture) {
 // view shows and the list misses would be decoded during that paint instead.
 TEST_F(MainWindow, OpeningPicturesCoverTheOpeningView) {
   assignment_.keyChanged[kKeyQ] = 1;
-  for (const std::string& name : PictureNames(model_->Compose()))
-    EXPECT_TRUE(std::ranges::find(kOpeningPictures, name) != kOpeningPictures.end()) << name;
+  for (const PictureOp& op : OpsOf<PictureOp>(model_->Compose()))
+    EXPECT_TRUE(std::ranges::find(kOpeningPictures, SkinPictureName{op.folder, op.name}) != kOpeningPictures.end())
+        << op.name;
 }
 
 TEST_F(MainWindow, ChangedKeysAreLitExceptTheWindowsKey) {
