@@ -134,18 +134,18 @@ const QImage* SkinSet::Picture(SkinFolder folder, std::string_view name) {
   auto it = cache_.find(key);
   if (it == cache_.end()) {
     Entry entry;
+    QString path;
     if (Ahead* ahead = TakeAhead(key)) {
+      path = ahead->path;
       entry = std::move(ahead->entry);
-      if (!ahead->path.isEmpty()) ++decodes_;
     } else {
-      const QString path = PathOf(folder, name);
-      if (path.isEmpty()) {
-        qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
-      } else {
-        entry = Decode(path);
-        ++decodes_;
-      }
+      path = PathOf(folder, name);
+      entry = Decode(path);
     }
+    if (path.isEmpty())
+      qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
+    else
+      ++decodes_;
     it = cache_.insert(key, std::move(entry));
   }
   return it->present ? &it->image : nullptr;
