@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <system_error>
 
 Q_LOGGING_CATEGORY(lcSkins, "vantor.skins")
 
@@ -63,9 +64,14 @@ void SkinSet::DecodeAhead(std::span<const SkinPictureName> pictures) {
   }
   std::vector<Ahead*> work;
   for (const auto& ahead : ahead_->pictures) work.push_back(ahead.get());
-  ahead_->thread = std::thread([work = std::move(work), decoding = ahead_.get()] {
-    for (Ahead* ahead : work) decoding->Claim(*ahead);
-  });
+  try {
+    ahead_->thread = std::thread([work = std::move(work), decoding = ahead_.get()] {
+      for (Ahead* ahead : work) decoding->Claim(*ahead);
+    });
+  } catch (const std::system_error& e) {
+    // No thread to be had: each picture is decoded when it is first needed.
+    qCWarning(lcSkins) << "decoding when needed:" << e.what();
+  }
 }
 
 QString SkinSet::Key(SkinFolder folder, std::string_view name) {
