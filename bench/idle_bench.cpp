@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "harness/sim_harness.h"
-#include "support/temp_dir.h"
-#include "support/vantor_process.h"
-#include "support/x_desktop.h"
-#include "support/xvfb.h"
+#include "harness/temp_dir.h"
+#include "harness/vantor_process.h"
+#include "harness/x_desktop.h"
+#include "harness/xvfb.h"
 
 namespace vantor {
 namespace {

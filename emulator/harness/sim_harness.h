@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "format/settings_image.h"
+#include "harness/ci.h"
 
 namespace vantor::simtest {
 
@@ -35,10 +36,7 @@ inline std::string FuseUnavailable() {
   return {};
 }
 
-inline bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
+using ::vantor::InCi;
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal

@@ -24,7 +24,7 @@
 #include "support/fake_prompts.h"
 #include "support/fake_sysfs.h"
 #include "support/qt_app.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "windows/firmware_offer.h"
 
 namespace vantor::app {

@@ -21,7 +21,7 @@
 #include "platform/linux/discovery.h"
 #include "platform/linux/hidraw_transport.h"
 #include "platform/linux/report_descriptor.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

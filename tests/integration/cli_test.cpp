@@ -11,7 +11,7 @@
 #include "keys/catalogue.h"
 #include "format/key_table.h"
 #include "store/files.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

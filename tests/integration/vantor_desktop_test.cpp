@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness/sim_harness.h"
-#include "support/vantor_process.h"
-#include "support/x_desktop.h"
+#include "harness/vantor_process.h"
+#include "harness/x_desktop.h"
 #include "support/xvfb.h"
 
 #ifdef VANTOR_APP_PATH

@@ -10,7 +10,7 @@
 
 #include "harness/sim_harness.h"
 #include "support/fuse.h"
-#include "support/vantor_process.h"
+#include "harness/vantor_process.h"
 
 #if defined(VANTOR_APP_PATH) && defined(VANTOR_BUILD_DIR) && defined(VANTOR_CMAKE_COMMAND)
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
-#include "support/vantor_process.h"
+#include "harness/temp_dir.h"
+#include "harness/vantor_process.h"
 
 #ifdef VANTOR_APP_PATH
 

@@ -15,8 +15,8 @@
 #include "format/settings_image.h"
 #include "harness/sim_harness.h"
 #include "support/fuse.h"
-#include "support/temp_dir.h"
-#include "support/vantor_process.h"
+#include "harness/temp_dir.h"
+#include "harness/vantor_process.h"
 
 #ifdef VANTOR_APP_PATH
 

@@ -25,7 +25,7 @@
 
 #include "format/settings_image.h"
 #include "harness/sim_harness.h"
-#include "support/vantor_process.h"
+#include "harness/vantor_process.h"
 #include "support/xvfb.h"
 
 namespace vantor {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/fake_sysfs.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {

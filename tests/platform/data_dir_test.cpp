@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/linux/sysroot.h"
 #include "support/fake_sysfs.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {

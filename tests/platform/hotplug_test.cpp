@@ -13,7 +13,7 @@
 #include "platform/linux/hidraw_transport.h"
 #include "support/fake_sysfs.h"
 #include "support/manual_timer.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor::hidraw {
 namespace {

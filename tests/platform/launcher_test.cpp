@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "keys/catalogue.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

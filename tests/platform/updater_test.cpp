@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "store/atomic_file.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/config_pattern.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 

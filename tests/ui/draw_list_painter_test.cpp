@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "support/qt_app.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/toolkit/text_font.h"

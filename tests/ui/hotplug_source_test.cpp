@@ -11,7 +11,7 @@
 
 #include "support/fake_sysfs.h"
 #include "support/qt_app.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor::ui {
 namespace {

@@ -24,7 +24,7 @@
 #include "support/factory_config.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "support/widget_input.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/vivid_tree.h"

@@ -20,7 +20,7 @@
 #include "support/factory_config.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "support/widget_input.h"
 #include "support/xvfb.h"
 

@@ -21,8 +21,8 @@
 #include "store/files.h"
 #include "support/fake_prompts.h"
 #include "support/qt_app.h"
-#include "support/no_keyboard.h"
-#include "support/temp_dir.h"
+#include "harness/no_keyboard.h"
+#include "harness/temp_dir.h"
 #include "ui/toolkit/skin_set.h"
 #include "windows/lighting_panel.h"
 

@@ -26,7 +26,7 @@
 #include "support/profile_files.h"
 #include "support/qt_app.h"
 #include "support/qt_wait.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "support/widget_input.h"
 #include "ui/toolkit/transparent_list_box.h"
 

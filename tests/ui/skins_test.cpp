@@ -13,7 +13,7 @@
 
 #include "keys/catalogue.h"
 #include "support/qt_app.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "toolkit/skin_manifest.h"
 #include "ui/toolkit/skin_set.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/builtin_pictures.h"
 #include "support/qt_app.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "support/widget_input.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/skin_set.h"

@@ -10,7 +10,7 @@
 #include "keys/catalogue.h"
 #include "store/files.h"
 #include "support/file_writers.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/file_writers.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

@@ -9,7 +9,7 @@
 #include "keys/catalogue.h"
 #include "support/file_writers.h"
 #include "support/other_user.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

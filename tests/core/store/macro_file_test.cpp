@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

@@ -11,7 +11,7 @@
 #include "support/config_pattern.h"
 #include "support/file_writers.h"
 #include "support/profile_files.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

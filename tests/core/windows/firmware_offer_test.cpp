@@ -10,7 +10,7 @@
 
 #include "store/files.h"
 #include "support/fake_prompts.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/factory_config.h"
 #include "support/fake_prompts.h"
 #include "support/macro_fakes.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

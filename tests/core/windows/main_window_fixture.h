@@ -23,7 +23,7 @@
 #include "format/config_state.h"
 #include "store/files.h"
 #include "support/fake_prompts.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 #include "windows/main_window.h"
 
 namespace vantor {

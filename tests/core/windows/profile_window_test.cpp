@@ -16,7 +16,7 @@
 #include "support/fake_prompts.h"
 #include "support/other_user.h"
 #include "support/profile_files.h"
-#include "support/temp_dir.h"
+#include "harness/temp_dir.h"
 
 namespace vantor {
 namespace {

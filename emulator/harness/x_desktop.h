@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "harness/sim_harness.h"
-#include "support/vantor_process.h"
-#include "support/xvfb.h"
+#include "harness/vantor_process.h"
+#include "harness/xvfb.h"
 
 namespace vantor::xtest {
 
