@@ -364,8 +364,6 @@ void MainWindowModel::RefreshWindow(RefreshKind kind) {
 
 void MainWindowModel::ImageLoaded() {
   sliders_.PushFromImage(parts_.state.image);
-  parts_.assignment.RecomputeChangedMarks();
-  parts_.assignment.keyChanged[kKeyFn] = 0;
   host_.Repaint();
 }
 

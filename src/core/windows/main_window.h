@@ -45,10 +45,11 @@ struct MainWindowParts {
   FirmwareVersion& keyboard_version;
 };
 
-// The pictures the window shows as it opens (every section closed, keys lit
-// from the highlight picture), with the application's icon, in the order it
-// needs them: the program decodes them ahead of its first paint.
-inline constexpr std::array<SkinPictureName, 19> kOpeningPictures = {{
+// The pictures the window shows as it opens (every section closed, no key
+// selected or marked changed: the highlight picture is not among them), with
+// the application's icon, in the order it needs them: the program decodes
+// them ahead of its first paint.
+inline constexpr std::array<SkinPictureName, 18> kOpeningPictures = {{
     {SkinFolder::kMain, "main.png"},
     {SkinFolder::kBuiltIn, builtin::kAppIcon16},
     {SkinFolder::kBuiltIn, builtin::kAppIcon32},
@@ -67,7 +68,6 @@ inline constexpr std::array<SkinPictureName, 19> kOpeningPictures = {{
     {SkinFolder::kMain, "gamemode_Close.png"},
     {SkinFolder::kMain, "responsetime_close.png"},
     {SkinFolder::kMain, "reportrate_Close.png"},
-    {SkinFolder::kMain, "kb_hl.png"},
 }};
 
 // The full refresh re-reads the lighting from the keyboard and ends with the
@@ -129,8 +129,9 @@ class MainWindowModel {
   // logged and shown in a message box.
   void Launch(HelpAction action);
   // The image was loaded as a whole (start-up, from keymap.bin): the sliders
-  // take its values and the changed-key marks are recomputed. Nothing is
-  // written or sent.
+  // take its values. The changed-key marks stay clear until the keyboard's
+  // settings are read (the refresh recomputes them). Nothing is written or
+  // sent.
   void ImageLoaded();
 
   // ---- Start-up read-back ----------------------------------------------------------

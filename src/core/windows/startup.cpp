@@ -66,6 +66,8 @@ void RunStartup(StartupParts parts, StartupShell& shell) {
   ConfigState& state = parts.state;
   parts.assignment.pending = PendingAssignment{};
   parts.assignment.SelectKey(kNoCurrentKey);
+  // Step 9: no key is marked changed before the keyboard has been read.
+  parts.assignment.keyChanged.fill(0);
   std::ranges::fill(state.key_table.bytes(), Byte{0});
   const KeyTableLoadResult loaded =
       LoadKeyTable(parts.data_dir, KeyTableLoad::kFull, state.image, state.key_table, DefaultKeyCodes());

@@ -95,12 +95,19 @@ TEST_F(MainWindow, HoveredKeyIsLitFromTheHighlightPicture) {
 }
 
 // The program decodes these ahead of its first paint: a picture the opening
-// view shows and the list misses would be decoded during that paint instead.
-TEST_F(MainWindow, OpeningPicturesCoverTheOpeningView) {
-  assignment_.keyChanged[kKeyQ] = 1;
-  for (const PictureOp& op : OpsOf<PictureOp>(model_->Compose()))
+// view shows and the list misses would be decoded during that paint instead,
+// and one it lists but does not show would take memory and time for nothing.
+TEST_F(MainWindow, OpeningPicturesAreThoseOfTheOpeningView) {
+  const auto ops = OpsOf<PictureOp>(model_->Compose());
+  for (const PictureOp& op : ops)
     EXPECT_TRUE(std::ranges::find(kOpeningPictures, SkinPictureName{op.folder, op.name}) != kOpeningPictures.end())
         << op.name;
+  for (const SkinPictureName& listed : kOpeningPictures) {
+    if (std::ranges::find(builtin::kAppIcons, listed.name) != builtin::kAppIcons.end()) continue;
+    EXPECT_TRUE(std::ranges::any_of(ops, [&](const PictureOp& op) {
+      return SkinPictureName{op.folder, op.name} == listed;
+    })) << listed.name;
+  }
 }
 
 TEST_F(MainWindow, ChangedKeysAreLitExceptTheWindowsKey) {

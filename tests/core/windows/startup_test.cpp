@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "device/commands.h"
+#include "draw_list_ops.h"
 #include "main_window_fixture.h"
 
 namespace vantor {
@@ -175,6 +177,9 @@ class StartupTest : public ::testing::Test {
     EXPECT_TRUE(SaveConfiguration(dir_, image, *table).ok);
     return image;
   }
+  bool AnyKeyMarked() const {
+    return std::ranges::any_of(assignment_.keyChanged, [](Byte mark) { return mark != 0; });
+  }
   // The keyboard's memory, different from the file in every travelling region.
   void FillKeyboard() {
     SettingsImage memory{};
@@ -232,8 +237,10 @@ TEST_F(StartupTest, AKeyboardThatAnswersReplacesTheFilesValuesAndOnlyAfterTheHan
   EXPECT_TRUE(commands_.ui().empty());
   EXPECT_GT(commands_.worker_count(), 40u);  // the whole read, on its thread
   EXPECT_TRUE(read_back_->Pending());        // posted, not yet handed over
+  EXPECT_FALSE(AnyKeyMarked());              // the file's keys are not shown as changed
 
   shell_->RunPosted();
+  EXPECT_TRUE(AnyKeyMarked());  // the keyboard's keys are
   EXPECT_FALSE(read_back_->Pending());
   EXPECT_TRUE(model_->sliders_enabled());
   EXPECT_EQ(sim::TravellingFields(state_.image), sim::TravellingFields(firmware_.Memory()));
@@ -296,6 +303,17 @@ TEST_F(StartupTest, WithoutAKeyboardTheWindowIsHiddenOrShownWithTheNoticeAndNoTh
     EXPECT_TRUE(std::filesystem::exists(dir_.Keymap()));
     EXPECT_TRUE(std::filesystem::exists(temp_.path() / "MacroDefine.bin"));
   }
+}
+
+// Without a keyboard, keymap.bin's keys are not marked changed: a key table
+// the keyboard never confirmed (a first run's file has an empty matrix) would
+// light the whole keyboard.
+TEST_F(StartupTest, WithoutAKeyboardNoKeyIsMarkedChanged) {
+  WriteKeymap();
+  assignment_.keyChanged[42] = 1;  // left over from before
+  Run(Keyboard::kAbsent, /*tray=*/false);
+  EXPECT_FALSE(AnyKeyMarked());
+  for (const PictureOp& op : OpsOf<PictureOp>(model_->Compose())) EXPECT_NE(op.name, "kb_hl.png");
 }
 
 TEST_F(StartupTest, ACommandHandleWithoutItsListenerIsReadButHidesTheWindow) {
