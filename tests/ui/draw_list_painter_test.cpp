@@ -43,6 +43,7 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
   WritePicture("kb_BK.png", {4, 3}, Qt::red);
   WritePicture("custom/ENABLE.PNG", {2, 2}, Qt::green);  // folder and file in other cases
   WritePicture("corrupt.png", {1, 1}, Qt::blue);
+  WritePicture("icon.png", {3, 3}, Qt::cyan);
   QFile corrupt(skin_dir() + "corrupt.png");
   ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
   corrupt.write("not a picture");
@@ -52,10 +53,11 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
     SCOPED_TRACE(ahead ? "decoded ahead" : "decoded on demand");
     SkinSet skins(skin_dir());
     if (ahead) {
-      constexpr std::array<SkinPictureName, 4> kAhead = {{{SkinFolder::kMain, "missing.png"},
+      constexpr std::array<SkinPictureName, 5> kAhead = {{{SkinFolder::kMain, "missing.png"},
                                                           {SkinFolder::kMain, "corrupt.png"},
                                                           {SkinFolder::kMain, "kb_BK.png"},
-                                                          {SkinFolder::kCustom, "enable.png"}}};
+                                                          {SkinFolder::kCustom, "enable.png"},
+                                                          {SkinFolder::kMain, "icon.png"}}};
       skins.DecodeAhead(kAhead);
     }
     for (int paint = 0; paint < 100; ++paint) {
@@ -70,6 +72,12 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
     // A missing picture still has the size the layouts were made for.
     EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(1000, 640));
     EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(4, 3));
+    // A picture taken is handed over, not kept: taken again, it is decoded again.
+    EXPECT_EQ(skins.TakePicture(SkinFolder::kMain, "icon.png").pixelColor(2, 2), QColor(Qt::cyan));
+    EXPECT_EQ(skins.TakePicture(SkinFolder::kMain, "icon.png").size(), QSize(3, 3));
+    EXPECT_EQ(skins.decode_count(), 5);
+    EXPECT_TRUE(skins.TakePicture(SkinFolder::kMain, "corrupt.png").isNull());
+    EXPECT_EQ(skins.TakePicture(SkinFolder::kMain, "kb_BK.png").size(), QSize(4, 3));  // kept, shared
   }
 }
 

@@ -81,7 +81,10 @@ QString SkinSet::Key(SkinFolder folder, std::string_view name) {
 SkinSet::Entry SkinSet::Decode(const QString& path) {
   Entry entry;
   if (path.isEmpty()) return entry;
-  QImageReader reader(path);
+  // Every skin picture is a PNG: naming the format keeps the reader from
+  // loading each image plugin to ask whether it knows the file.
+  QImageReader reader(path, QByteArrayLiteral("png"));
+  reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
   if (image.isNull()) {
     qCWarning(lcSkins) << "cannot decode" << path << ":" << reader.errorString();
@@ -135,26 +138,34 @@ QString SkinSet::PathOf(SkinFolder folder, std::string_view name) const {
   return FindEntry(at, ToQString(name));
 }
 
+SkinSet::Entry SkinSet::Load(const QString& key, SkinFolder folder, std::string_view name) {
+  Entry entry;
+  QString path;
+  if (Ahead* ahead = TakeAhead(key)) {
+    path = ahead->path;
+    entry = std::move(ahead->entry);
+  } else {
+    path = PathOf(folder, name);
+    entry = Decode(path);
+  }
+  if (path.isEmpty())
+    qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
+  else
+    ++decodes_;
+  return entry;
+}
+
 const QImage* SkinSet::Picture(SkinFolder folder, std::string_view name) {
   const QString key = Key(folder, name);
   auto it = cache_.find(key);
-  if (it == cache_.end()) {
-    Entry entry;
-    QString path;
-    if (Ahead* ahead = TakeAhead(key)) {
-      path = ahead->path;
-      entry = std::move(ahead->entry);
-    } else {
-      path = PathOf(folder, name);
-      entry = Decode(path);
-    }
-    if (path.isEmpty())
-      qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
-    else
-      ++decodes_;
-    it = cache_.insert(key, std::move(entry));
-  }
+  if (it == cache_.end()) it = cache_.insert(key, Load(key, folder, name));
   return it->present ? &it->image : nullptr;
+}
+
+QImage SkinSet::TakePicture(SkinFolder folder, std::string_view name) {
+  const QString key = Key(folder, name);
+  if (const auto it = cache_.constFind(key); it != cache_.cend()) return it->image;
+  return Load(key, folder, name).image;
 }
 
 QSize SkinSet::SizeOf(SkinFolder folder, std::string_view name) {
@@ -167,9 +178,10 @@ QSize SkinSet::SizeOf(SkinFolder folder, std::string_view name) {
 
 QIcon AppIcon(SkinSet& skins) {
   QIcon icon;
+  // The pixmaps take the decoded pictures over; the set keeps no copy.
   for (const std::string_view name : builtin::kAppIcons) {
-    if (const QImage* picture = skins.Picture(SkinFolder::kBuiltIn, name))
-      icon.addPixmap(QPixmap::fromImage(*picture));
+    QImage picture = skins.TakePicture(SkinFolder::kBuiltIn, name);
+    if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(std::move(picture)));
   }
   return icon;
 }

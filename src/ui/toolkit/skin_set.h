@@ -57,6 +57,10 @@ class SkinSet {
   // The decoded picture, or nullptr when it cannot be had. Built-in pictures
   // come from the program's resources.
   const QImage* Picture(SkinFolder folder, std::string_view name);
+  // The decoded picture handed over, for a picture needed once: unless
+  // Picture() already holds it, the set keeps no copy (a later call decodes
+  // it again). A null image when it cannot be had.
+  QImage TakePicture(SkinFolder folder, std::string_view name);
   // The picture's size when it can be had, else the size the manifest gives
   // (an empty size for a name the manifest does not know).
   QSize SizeOf(SkinFolder folder, std::string_view name);
@@ -100,6 +104,8 @@ class SkinSet {
 
   static QString Key(SkinFolder folder, std::string_view name);
   static Entry Decode(const QString& path);
+  // The picture under `key`: the one decoded ahead, else decoded now.
+  Entry Load(const QString& key, SkinFolder folder, std::string_view name);
   // The picture decoded ahead under `key`, waited for; nullptr when none is.
   Ahead* TakeAhead(const QString& key);
 
