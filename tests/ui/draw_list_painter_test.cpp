@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <array>
 #include <string_view>
@@ -79,6 +80,42 @@ TEST_F(DrawListPainterTest, LooksUpExactThenAnyCaseAndDecodesOnce) {
     EXPECT_TRUE(skins.TakePicture(SkinFolder::kMain, "corrupt.png").isNull());
     EXPECT_EQ(skins.TakePicture(SkinFolder::kMain, "kb_BK.png").size(), QSize(4, 3));  // kept, shared
   }
+}
+
+// A picture's size comes from its file's header before it is decoded, the
+// same as after; a header past what can be decoded (a corrupt or hostile
+// file) must not size a window: the manifest's size stands.
+TEST_F(DrawListPainterTest, SizeBeforeDecodingIsTheFilesUnlessTooLargeToDecode) {
+  WritePicture("main.png", {12, 7}, Qt::gray);
+  WritePicture("kb_BK.png", {5, 5}, Qt::gray);
+  // kb_BK.png's header made to claim 100000 x 100000 (with its checksum).
+  QFile file(skin_dir() + "kb_BK.png");
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const auto put32 = [&](int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+  };
+  put32(16, 100000);
+  put32(20, 100000);
+  quint32 crc = 0xFFFFFFFF;  // over the chunk's type and data
+  for (int i = 12; i < 29; ++i) {
+    crc ^= quint8(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  put32(29, ~crc);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  ASSERT_EQ(QImageReader(file.fileName()).size(), QSize(100000, 100000));
+
+  SkinSet skins(skin_dir());
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(12, 7));
+  EXPECT_EQ(skins.decode_count(), 0);
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(693, 400));
+  EXPECT_EQ(skins.Picture(SkinFolder::kMain, "kb_BK.png"), nullptr);
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "kb_BK.png"), QSize(693, 400));
+  ASSERT_NE(skins.Picture(SkinFolder::kMain, "main.png"), nullptr);
+  EXPECT_EQ(skins.SizeOf(SkinFolder::kMain, "main.png"), QSize(12, 7));
 }
 
 // A set given up while it decodes ahead (a second start that hands over at

@@ -169,7 +169,18 @@ QImage SkinSet::TakePicture(SkinFolder folder, std::string_view name) {
 }
 
 QSize SkinSet::SizeOf(SkinFolder folder, std::string_view name) {
-  if (const QImage* image = Picture(folder, name)) return image->size();
+  if (const auto it = cache_.constFind(Key(folder, name)); it != cache_.cend()) {
+    if (it->present) return it->image.size();
+  } else if (const QString path = PathOf(folder, name); !path.isEmpty()) {
+    // Not decoded yet: the file's header tells, without waiting for the
+    // picture (it may be decoding ahead). One too large to decode has no size.
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    const qint64 limit_bytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (size.isValid() && (limit_bytes == 0 || qint64(size.width()) * size.height() * 4 <= limit_bytes))
+      return size;
+  }
   if (const SkinPicture* entry = FindSkinPicture(folder, name)) {
     return {entry->size.width, entry->size.height};
   }

@@ -62,7 +62,8 @@ class SkinSet {
   // it again). A null image when it cannot be had.
   QImage TakePicture(SkinFolder folder, std::string_view name);
   // The picture's size when it can be had, else the size the manifest gives
-  // (an empty size for a name the manifest does not know).
+  // (an empty size for a name the manifest does not know). A picture not
+  // decoded yet is not waited for: its file's header gives the size.
   QSize SizeOf(SkinFolder folder, std::string_view name);
   // The file a picture would be read from ("" when none is found).
   QString PathOf(SkinFolder folder, std::string_view name) const;
