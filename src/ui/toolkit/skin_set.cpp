@@ -101,6 +101,12 @@ SkinSet::Ahead* SkinSet::TakeAhead(const QString& key) {
     if (ahead->key != key || ahead->taken) continue;
     // Not begun yet: decoded here at once rather than after those before it.
     if (!ahead_->Claim(*ahead)) {
+      // Being decoded on the thread: meanwhile this thread decodes those the
+      // thread has not begun, in their order (the window needs them next).
+      for (const auto& other : ahead_->pictures) {
+        if (ahead->state.load() == AheadState::kDone) break;
+        ahead_->Claim(*other);
+      }
       std::unique_lock lock(ahead_->mutex);
       ahead_->done.wait(lock, [&] { return ahead->state.load() == AheadState::kDone; });
     }

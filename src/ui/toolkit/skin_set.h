@@ -49,8 +49,9 @@ class SkinSet {
   void SetBuiltInDir(QString dir);
 
   // Decodes `pictures`, in that order, on a thread of its own. A later
-  // Picture() of one of them waits for that picture alone, or decodes it at
-  // once if the thread has not begun it. Once only, before any of them is
+  // Picture() of one of them decodes it at once if the thread has not begun
+  // it; otherwise it waits for that picture alone, decoding meanwhile those
+  // of the list the thread has not begun. Once only, before any of them is
   // asked for.
   void DecodeAhead(std::span<const SkinPictureName> pictures);
 
