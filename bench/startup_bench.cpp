@@ -1,7 +1,8 @@
 // Cold start to first paint under Xvfb: vantor against a bare window of the
 // same size, run alternately (the median of each, and the resident memory at
 // that moment). Every vantor has its data files made by a first run that is
-// not counted, and a private runtime folder (its single-instance lock).
+// not counted, and a private runtime folder (its single-instance lock) on a
+// tmpfs where there is one, as XDG_RUNTIME_DIR is on a desktop.
 //
 // Without a tray, vantor without a keyboard: once on a folder with no
 // keyboard (the tree watcher) and once on the real system (the udev monitor).
@@ -96,8 +97,17 @@ struct Program {
 // One phase: the bare window and `programs`, alternately; false when a run
 // printed no first paint. Prints the figures and sets `within` false when a
 // program is outside the limits.
+// Where the runtime folder goes: on a desktop XDG_RUNTIME_DIR is a tmpfs
+// (/run/user/UID), and so is /dev/shm; elsewhere the temporary directory.
+fs::path RuntimeBase() {
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 bool RunPhase(const std::string& title, std::vector<Program> programs, const fs::path& temp, bool& within) {
-  const fs::path runtime = apptest::MakeRuntimeDir(temp / "xdg");
+  const TempDir runtime_root("vantor-startup-runtime", RuntimeBase());
+  const fs::path runtime = apptest::MakeRuntimeDir(runtime_root.path() / "xdg");
   for (const Program& p : programs) RunOnce(p.argv, temp / "warm.out", runtime);  // the data files
   Program bare{"bare window", {VANTOR_BARE_WINDOW_PATH}, {}, {}};
   const auto measure = [&](Program& p) {

@@ -16,15 +16,17 @@
 
 namespace vantor {
 
-// A fresh, empty folder under the system's temporary directory, named
-// "<prefix>-<random>-<random>" and removed with everything in it at the end.
+// A fresh, empty folder under `base` (the system's temporary directory unless
+// given), named "<prefix>-<random>-<random>" and removed with everything in it
+// at the end.
 class TempDir {
  public:
-  explicit TempDir(std::string_view prefix = "vantor") {
+  explicit TempDir(std::string_view prefix = "vantor",
+                   const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::filesystem::path candidate =
-          std::filesystem::temp_directory_path() /
+          base /
           (std::string(prefix) + "-" + std::to_string(random()) + "-" + std::to_string(random()));
       std::error_code ec;
       if (std::filesystem::create_directory(candidate, ec)) {
