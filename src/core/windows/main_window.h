@@ -45,16 +45,16 @@ struct MainWindowParts {
   FirmwareVersion& keyboard_version;
 };
 
-// The pictures the window shows as it opens (every section closed, no key
-// selected or marked changed: the highlight picture is not among them), with
-// the application's icon, in the order it needs them: the program decodes
-// them ahead of its first paint.
+// The application's icon and the pictures the window shows as it opens (every
+// section closed, no key selected or marked changed: the highlight picture is
+// not among them), in the order the program needs them: it decodes them ahead
+// of its first paint.
 inline constexpr std::array<SkinPictureName, 18> kOpeningPictures = {{
-    {SkinFolder::kMain, "main.png"},
     {SkinFolder::kBuiltIn, builtin::kAppIcon16},
     {SkinFolder::kBuiltIn, builtin::kAppIcon32},
     {SkinFolder::kBuiltIn, builtin::kAppIcon48},
     {SkinFolder::kBuiltIn, builtin::kAppIcon256},
+    {SkinFolder::kMain, "main.png"},
     {SkinFolder::kMain, "button-help-normal.png"},
     {SkinFolder::kMain, "button-min-normal.png"},
     {SkinFolder::kMain, "button-close-normal.png"},
