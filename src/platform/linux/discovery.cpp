@@ -1,16 +1,17 @@
 #include "platform/linux/discovery.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "platform/linux/report_descriptor.h"
 #include "platform/linux/sysroot.h"
+#include "platform/linux/unique_fd.h"
 
 namespace vantor::hidraw {
 namespace fs = std::filesystem;
@@ -21,14 +22,38 @@ constexpr std::size_t kMaxAttributeSize = 64 * 1024;
 // How far above the HID device the USB interface directory may lie.
 constexpr int kMaxParentSteps = 8;
 
-std::optional<std::string> ReadAttribute(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// Reads the attribute `name` of the directory `dir`. Attributes are read
+// relative to the device's directory, walked once: on a slow file system (the
+// simulated keyboard's) every full path costs a lookup per component.
+std::optional<std::string> ReadAttributeAt(int dir, const char* name) {
+  const UniqueFd file(::openat(dir, name, O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
   std::string data(kMaxAttributeSize, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) return std::nullopt;
-  data.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t size = 0;
+  while (size < data.size()) {
+    const ssize_t got = ::read(file.get(), data.data() + size, data.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  data.resize(size);
   return data;
+}
+
+// A directory held open (O_PATH: nothing is read through it), for reading
+// its attributes relative to it.
+UniqueFd OpenDirectory(int at, const char* name) {
+  return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The path of the directory `dir` with every symbolic link resolved, as the
+// kernel walked it.
+std::optional<fs::path> ResolvedPath(const UniqueFd& dir) {
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(dir.get()), ec);
+  if (ec || !path.is_absolute()) return std::nullopt;
+  return path;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -59,15 +84,20 @@ std::optional<unsigned> HidrawIndex(std::string_view name) {
   return value;
 }
 
-// Resolves hidrawN/device (the HID device) and walks up to the directory that
-// holds bInterfaceNumber (the USB interface). Fills the interface number and
-// the USB device (the interface's parent).
-void ReadInterface(HidrawNode& node) {
-  std::error_code ec;
-  fs::path dir = fs::canonical(node.class_dir / "device", ec);
-  if (ec) return;
-  for (int step = 0; step < kMaxParentSteps && !dir.empty(); ++step) {
-    if (auto text = ReadAttribute(dir / "bInterfaceNumber")) {
+// From the HID device's directory (hidrawN/device, resolved) walks up to the
+// directory that holds bInterfaceNumber (the USB interface). Fills the
+// interface number and the USB device (the interface's parent).
+void ReadInterface(HidrawNode& node, const UniqueFd& device) {
+  std::optional<fs::path> resolved = ResolvedPath(device);
+  if (!resolved) {
+    std::error_code ec;  // no /proc: the path walked again, a component at a time
+    resolved = fs::canonical(node.class_dir / "device", ec);
+    if (ec) return;
+  }
+  fs::path dir = *resolved;
+  UniqueFd parent = OpenDirectory(device.get(), ".");
+  for (int step = 0; step < kMaxParentSteps && !dir.empty() && parent.valid(); ++step) {
+    if (auto text = ReadAttributeAt(parent.get(), "bInterfaceNumber")) {
       if (auto number = ParseHex<unsigned>(Trim(*text)); number && *number <= 0xFF) {
         node.interface_number = static_cast<int>(*number);
         node.usb_device = dir.parent_path();
@@ -76,6 +106,7 @@ void ReadInterface(HidrawNode& node) {
     }
     if (dir == dir.root_path()) return;
     dir = dir.parent_path();
+    parent = OpenDirectory(parent.get(), "..");
   }
 }
 
@@ -84,15 +115,17 @@ HidrawNode ReadNode(const fs::path& root, const fs::path& class_dir, unsigned in
   node.index = index;
   node.class_dir = class_dir;
   node.device_node = UnderRoot(root, "/dev") / class_dir.filename();
-  if (auto uevent = ReadAttribute(class_dir / "device" / "uevent")) {
+  const UniqueFd device = OpenDirectory(AT_FDCWD, (class_dir / "device").c_str());
+  if (!device.valid()) return node;
+  if (auto uevent = ReadAttributeAt(device.get(), "uevent")) {
     if (auto id = ParseHidId(*uevent); id && id->vendor <= 0xFFFF && id->product <= 0xFFFF) {
       node.vendor = static_cast<std::uint16_t>(id->vendor);
       node.product = static_cast<std::uint16_t>(id->product);
     }
   }
   if (!node.IsKeyboard()) return node;  // other devices need nothing more
-  ReadInterface(node);
-  if (auto descriptor = ReadAttribute(class_dir / "device" / "report_descriptor")) {
+  ReadInterface(node, device);
+  if (auto descriptor = ReadAttributeAt(device.get(), "report_descriptor")) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(descriptor->data());
     ReportDescriptorInfo info = ReadReportDescriptor({bytes, descriptor->size()});
     node.declares_listener_report = info.Declares(ReportKind::kInput, kListenerReportId);
