@@ -27,6 +27,13 @@ QString FindEntry(const QString& parent, const QString& name) {
   return {};
 }
 
+// Every skin picture is a PNG: naming the format keeps the reader from
+// loading each image plugin to ask whether it knows the file.
+void ReadPngOnly(QImageReader& reader) {
+  reader.setFormat(QByteArrayLiteral("png"));
+  reader.setAutoDetectImageFormat(false);
+}
+
 }  // namespace
 
 SkinSet::SkinSet(QString skin_dir) : dir_(std::move(skin_dir)) {
@@ -81,10 +88,8 @@ QString SkinSet::Key(SkinFolder folder, std::string_view name) {
 SkinSet::Entry SkinSet::Decode(const QString& path) {
   Entry entry;
   if (path.isEmpty()) return entry;
-  // Every skin picture is a PNG: naming the format keeps the reader from
-  // loading each image plugin to ask whether it knows the file.
-  QImageReader reader(path, QByteArrayLiteral("png"));
-  reader.setAutoDetectImageFormat(false);
+  QImageReader reader(path);
+  ReadPngOnly(reader);
   QImage image = reader.read();
   if (image.isNull()) {
     qCWarning(lcSkins) << "cannot decode" << path << ":" << reader.errorString();
@@ -180,8 +185,8 @@ QSize SkinSet::SizeOf(SkinFolder folder, std::string_view name) {
   } else if (const QString path = PathOf(folder, name); !path.isEmpty()) {
     // Not decoded yet: the file's header tells, without waiting for the
     // picture (it may be decoding ahead). One too large to decode has no size.
-    QImageReader reader(path, QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
+    QImageReader reader(path);
+    ReadPngOnly(reader);
     const QSize size = reader.size();
     const qint64 limit_bytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (size.isValid() && (limit_bytes == 0 || qint64(size.width()) * size.height() * 4 <= limit_bytes))
