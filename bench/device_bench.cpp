@@ -47,6 +47,7 @@ class MeasuringPacer : public Pacer {
     inner_.Yield();
     slept_ms += MsSince(start);
   }
+  std::chrono::steady_clock::time_point Now() const override { return inner_.Now(); }
   double requested_ms() const { return static_cast<double>(inner_.requested().count()); }
   void Reset() {
     inner_.ResetRequested();

@@ -76,7 +76,8 @@ int Run(const QString& skin_dir) {
     return 2;
   }
 
-  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, link, version}, skins);
+  InlineRunner runner(link);
+  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, link, version, runner}, skins);
   window.show();
   FillWindow fill(window.size());
   fill.show();

@@ -49,12 +49,18 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
     QMetaObject::invokeMethod(this, [this, code] { RunProgramKey(code); }, Qt::QueuedConnection);
   });
 
+  // The keyboard's operations run on a thread of their own; their results
+  // come back to this thread through its event queue.
+  device_thread_ = std::make_unique<DeviceThread>(connection_->link(), [this](std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  });
+
   // Steps 1-6: the window (icon, title, sliders placed, region table, skin
   // directory and the background's size), and step 12 (sections collapsed,
   // slider ranges) in the window's model.
   window_ = std::make_unique<ui::MainWindow>(
       MainWindowParts{*state_, *assignment_, *saved_macros_, *data_dir_, connection_->link(),
-                      keyboard_version_},
+                      keyboard_version_, *device_thread_},
       *skins_, options_.prompts);
 
   port_ = std::make_unique<hidraw::ConnectionPort>(*connection_, [this](const std::string& sentence) {
@@ -98,7 +104,7 @@ Application::~Application() {
 }
 
 void Application::Start(StartupShell& shell) {
-  read_back_ = std::make_unique<StartupReadBack>(model(), shell);
+  read_back_ = std::make_unique<StartupReadBack>(model(), *device_thread_, shell);
   RunStartup(StartupParts{*state_, *assignment_, *saved_macros_, *data_dir_, *port_, connection_->link(),
                           keyboard_version_, model(), *read_back_},
              shell);
@@ -106,11 +112,12 @@ void Application::Start(StartupShell& shell) {
 
 void Application::SetStopFlags() {
   ending_ = true;
-  if (read_back_) read_back_->RequestStop();
+  device_thread_->RequestStop();
 }
 
 void Application::JoinWorkers() {
   connection_->listener().Stop();
+  device_thread_->Shutdown();
   if (read_back_) read_back_->JoinAndDrop();
 }
 

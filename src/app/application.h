@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "device/device_runner.h"
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
 #include "platform/linux/connection.h"
@@ -48,8 +49,8 @@ class Application : public QObject {
   void Start(StartupShell& shell);
 
   // ---- The end, stage by stage -------------------------------------------------
-  void SetStopFlags();  // the read-back's (the listener's is set by its join)
-  void JoinWorkers();   // the listener stopped and joined; the read-back joined, dropped
+  void SetStopFlags();  // the device thread's (the listener's is set by its join)
+  void JoinWorkers();   // the listener stopped and joined; the device thread joined
   void CloseHandles();
 
   // ---- For the shell ------------------------------------------------------------
@@ -61,6 +62,8 @@ class Application : public QObject {
   // to open in a message box, once per node and run.
   KeyboardPort& port() { return *port_; }
   StartupReadBack& read_back() { return *read_back_; }
+  // Where every operation on the keyboard runs.
+  DeviceRunner& device_runner() { return *device_thread_; }
   ConfigState& state() { return *state_; }
   FirmwareVersion file_version() const { return file_version_; }
   FirmwareVersion& keyboard_version() { return keyboard_version_; }
@@ -80,6 +83,7 @@ class Application : public QObject {
   LinuxLauncher launcher_;
   std::unique_ptr<hidraw::Connection> connection_;
   std::unique_ptr<hidraw::ConnectionPort> port_;
+  std::unique_ptr<DeviceThread> device_thread_;
   std::unique_ptr<ui::SkinSet> skins_;
   std::unique_ptr<ui::MainWindow> window_;
   std::unique_ptr<StartupReadBack> read_back_;

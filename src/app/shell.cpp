@@ -45,7 +45,7 @@ class Shell::HotPlugWindowAdapter final : public HotPlugWindow {
  public:
   explicit HotPlugWindowAdapter(Application& app) : app_(app) {}
   void SetSlidersFromImage() override { app_.model().SetSlidersFromImage(); }
-  // The refresh message (0, 0), handled at once.
+  // The refresh message (0, 0).
   void RefreshFull() override { app_.model().Refresh(RefreshKind::kFull); }
   void KeyboardRemoved() override { app_.window().Repaint(); }
   void Log(std::string_view line) override { qCDebug(lcShell).noquote() << FromUtf8(line); }
@@ -96,7 +96,8 @@ void Shell::StopWatchingDevices() {
 void Shell::WatchDevices() {
   hot_plug_window_ = std::make_unique<HotPlugWindowAdapter>(app_);
   steps_ = std::make_unique<HotPlugSteps>(HotPlugParts{app_.port(), app_.read_back(), *hot_plug_window_,
-                                                       app_.connection().link(), app_.state().image,
+                                                       app_.connection().link(), app_.device_runner(),
+                                                       app_.state().image,
                                                        app_.keyboard_version(), pacer_, settle_timer_});
   start_hold_.emplace(*steps_);
   std::string error;

@@ -52,7 +52,8 @@ TEST(HotPlugOnTheSimulator, UnplugClosesAndPlugReopensAndReadsTheKeyboard) {
   FirmwareVersion version;
   RecordingPacer pacer;
   ManualTimer timer;
-  HotPlugSteps steps({port, read_back, window, connection.link(), state.image, version, pacer,
+  InlineRunner runner(connection.link());
+  HotPlugSteps steps({port, read_back, window, connection.link(), runner, state.image, version, pacer,
                       timer});
   watcher.Poll(steps);
   EXPECT_TRUE(window.events.empty());

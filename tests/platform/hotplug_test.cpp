@@ -181,7 +181,8 @@ TEST_F(WatcherTest, ThreeNodesMakeOneArrival) {
   SettingsImage image{};
   FirmwareVersion version;
   ManualTimer timer;
-  HotPlugSteps steps({keyboard, keyboard, keyboard, link, image, version, pacer, timer});
+  InlineRunner runner(link);
+  HotPlugSteps steps({keyboard, keyboard, keyboard, link, runner, image, version, pacer, timer});
   SysfsWatcher watcher(tree_.root());
   AddKeyboard(0);
   watcher.Poll(steps);

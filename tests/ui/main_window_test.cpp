@@ -71,7 +71,7 @@ class MainWindowTest : public ::testing::Test {
     if (!window_) {
       skins_ = std::make_unique<SkinSet>(SkinDir());
       window_ = std::make_unique<MainWindow>(
-          MainWindowParts{state_, assignment_, *macros_, dir_, link_, version_}, *skins_, &prompts_);
+          MainWindowParts{state_, assignment_, *macros_, dir_, link_, version_, runner_}, *skins_, &prompts_);
       window_->SetOnClose([this] { ++closes_; });
     }
     return *window_;
@@ -110,6 +110,7 @@ class MainWindowTest : public ::testing::Test {
   NoKeyboard transport_;
   RecordingPacer pacer_;
   DeviceLink link_{transport_, pacer_};
+  InlineRunner runner_{link_};
   FirmwareVersion version_;
   FakePrompts prompts_;
   std::unique_ptr<SkinSet> skins_;

@@ -67,7 +67,7 @@ class DeviceLink::ReadLog {
 
   // Whether the next command or run may start.
   bool MayGoOn() {
-    if (StopRequested(stop_)) stopped_by_request_ = true;
+    if (StopRequested(stop_) || link_.stop_requested()) stopped_by_request_ = true;
     return !stopped_ && !stopped_by_request_;
   }
   // Notes the outcome of reading `what`; false when reading must stop.
@@ -110,7 +110,9 @@ std::string DeviceLink::NodeReason(const std::string& node, const std::string& r
 }
 
 Status DeviceLink::TakeLock() {
-  for (std::chrono::milliseconds waited{0};; waited += kLockPoll) {
+  const auto deadline = pacer_.Now() + kLockBound;
+  for (;;) {
+    if (stop_requested()) return Status::Stopped(kStoppedLockError);
     const IoStatus status = transport_.TryLock();
     if (status == IoStatus::kOk) return Status::Ok();
     if (status == IoStatus::kNotOpen) return Status::Failed(kNoKeyboardError);
@@ -118,7 +120,7 @@ Status DeviceLink::TakeLock() {
       return Status::Failed("cannot lock the keyboard",
                             NodeReason(transport_.CommandNode(), Reason(status)), status.errnum());
     }
-    if (waited >= kLockBound) {
+    if (pacer_.Now() >= deadline) {
       const std::string node = transport_.CommandNode();
       return Status::Busy(std::string(kInUseError) + (node.empty() ? "" : " (" + node + ")"));
     }
@@ -280,10 +282,12 @@ IoStatus DeviceLink::ReadRun(BlockCommand command, Byte index, std::span<Byte> o
 }
 
 DeviceLink::AckWait DeviceLink::WaitForAck() {
-  for (std::chrono::milliseconds waited{0};; waited += kAckPoll) {
+  const auto deadline = pacer_.Now() + kAckBound;
+  for (;;) {
     if (ack_.IsSet()) return AckWait::kAcknowledged;
     if (ack_.ListenerFailure() != 0) return AckWait::kListenerFailed;
-    if (waited >= kAckBound) return AckWait::kTimedOut;
+    if (stop_requested()) return AckWait::kStopped;
+    if (pacer_.Now() >= deadline) return AckWait::kTimedOut;
     pacer_.Pause(kAckPoll);
   }
 }
@@ -412,7 +416,7 @@ IoStatus DeviceLink::ReadKeyColours(SettingsImage& image, std::size_t table) {
 
 // ---- Synchronise -------------------------------------------------------------------
 
-Status DeviceLink::Synchronise(ConfigState& state) {
+Status DeviceLink::Synchronise(ConfigState& state, const SyncProgressFn& progress) {
   Session session(*this);
   if (!session.status()) return session.status();
   // Without the listener no acknowledgement can come.
@@ -422,7 +426,7 @@ Status DeviceLink::Synchronise(ConfigState& state) {
   FoldWinLock(state.image);  // before the comparison: a lock change is a bitmap change
   const ChangeMarks marks = CompareRegions(state.image, state.device_copy);
   if (!marks.Any()) return Status::Ok();
-  Status status = SynchroniseSteps(state.image, marks);
+  Status status = SynchroniseSteps(state.image, marks, progress);
   if (status) state.device_copy = state.image;
   return status;
 }
@@ -434,6 +438,7 @@ Status DeviceLink::StepFailure(IoStatus sent) const {
 }
 
 Status DeviceLink::AckFailure(AckWait wait) const {
+  if (wait == AckWait::kStopped) return Status::Stopped(kStoppedSendError);
   if (wait != AckWait::kListenerFailed) return Status::Failed(kNoConfirmationError);
   const int errnum = ack_.ListenerFailure();
   return Status::Failed("the keyboard was disconnected before it confirmed the new settings (" +
@@ -452,10 +457,17 @@ Status DeviceLink::ConfirmedStep(const std::function<IoStatus()>& send) {
 
 // Every marked region but the lighting, each as one confirmed step, in the
 // keyboard's order; stops at the first failure.
-Status DeviceLink::SendRegions(SettingsImage& image, const ChangeMarks& marks) {
+Status DeviceLink::SendRegions(SettingsImage& image, const ChangeMarks& marks,
+                               const std::function<void()>& step) {
   Status status;
   const auto run = [&](bool marked, const std::function<IoStatus()>& send) {
-    if (status && marked) status = ConfirmedStep(send);
+    if (!status || !marked) return;
+    if (stop_requested()) {
+      status = Status::Stopped(kStoppedSendError);
+      return;
+    }
+    step();
+    status = ConfirmedStep(send);
   };
   run(marks.palette, [&] {
     for (std::size_t i = 0; i < kPaletteColours; ++i) {
@@ -476,15 +488,40 @@ Status DeviceLink::SendRegions(SettingsImage& image, const ChangeMarks& marks) {
   return status;
 }
 
-Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks) {
+namespace {
+
+// The confirmed steps of a synchronisation: the opening of the lighting frame
+// and one per marked region when any but the lighting changed, and always the
+// frame's close.
+int SynchroniseStepCount(const ChangeMarks& marks) {
+  if (!marks.AnyExceptLighting()) return 1;
+  int regions = marks.palette + marks.game_mode + marks.report_rate + marks.response_time +
+                marks.key_matrix + marks.key_bitmap;
+  for (const bool slot : marks.macro_slot) regions += slot;
+  for (const bool table : marks.colour_table) regions += table;
+  return regions + 2;
+}
+
+}  // namespace
+
+Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks,
+                                    const SyncProgressFn& progress) {
+  const int total = SynchroniseStepCount(marks);
+  int done = 0;
+  const auto step = [&] {
+    ++done;
+    if (progress) progress(done, total);
+  };
   if (marks.AnyExceptLighting()) {
+    if (stop_requested()) return Status::Stopped(kStoppedSendError);
+    step();
     // The lighting frame opens, the regions follow, the frame closes below.
     Status status = ConfirmedStep([&] {
       const IoStatus sent = SetLighting(image, LightingPhase::kOpen);
       if (sent == IoStatus::kOk) pacer_.Pause(kAfterOpenPhase);
       return sent;
     });
-    if (status) status = SendRegions(image, marks);
+    if (status) status = SendRegions(image, marks, step);
     if (!status) {
       // Close the frame the opening phase began, so that a keyboard that
       // merely failed to confirm is not left dark; nothing is awaited.
@@ -496,6 +533,8 @@ Status DeviceLink::SynchroniseSteps(SettingsImage& image, const ChangeMarks& mar
     }
   }
 
+  if (stop_requested()) return Status::Stopped(kStoppedSendError);
+  step();
   ack_.Clear();
   const IoStatus sent = SetLighting(image, LightingPhase::kClose);  // no acknowledgement awaited
   return sent == IoStatus::kOk ? Status::Ok() : StepFailure(sent);

@@ -41,19 +41,25 @@ inline constexpr const char* kNoConfirmationError = "the keyboard did not confir
 inline constexpr const char* kBusyError = "the keyboard is busy with another transfer";
 inline constexpr const char* kInUseError = "the keyboard is busy: another program is using it";
 inline constexpr const char* kStoppedError = "stopped before the keyboard was read";
+inline constexpr const char* kStoppedSendError = "stopped before every setting was sent";
+inline constexpr const char* kStoppedLockError = "stopped while waiting for the keyboard";
 
-// Each acknowledgement wait polls every 10 ms and gives up after 1000 ms of
-// pauses; each block read waits at most 1000 ms for its report.
+// Each acknowledgement wait polls every 10 ms and gives up after 1000 ms (on
+// the pacer's clock); each block read waits at most 1000 ms for its report.
 inline constexpr std::chrono::milliseconds kAckPoll{10};
 inline constexpr std::chrono::milliseconds kAckBound{1000};
 inline constexpr std::chrono::milliseconds kBlockReadBound{1000};
-// The keyboard's lock is tried every kLockPoll, for at most kLockBound.
+// The keyboard's lock is tried every kLockPoll, for at most kLockBound on the
+// pacer's clock (however long each try takes).
 inline constexpr std::chrono::milliseconds kLockPoll{10};
 inline constexpr std::chrono::milliseconds kLockBound{5000};
 // Fixed pauses of the sequences (beyond each command's own).
 inline constexpr std::chrono::milliseconds kAfterOpenPhase{10};       // synchronise
 inline constexpr std::chrono::milliseconds kAfterReadAllHello{10};    // read all
 inline constexpr std::chrono::milliseconds kFactoryResetPause{300};   // factory reset
+
+// Save's progress: `step` (from 1) of `total` steps is about to be sent.
+using SyncProgressFn = std::function<void(int step, int total)>;
 
 class DeviceLink {
  public:
@@ -69,6 +75,14 @@ class DeviceLink {
 
   // True when the command handle is open.
   bool Connected() const { return transport_.CommandOpen(); }
+
+  // Stopping (any thread): the long operation that runs ends at its next
+  // command boundary (before a command or run, in a wait for the lock or for
+  // an acknowledgement) with a status of kind kStopped; one that starts while
+  // the flag is set stops there too. The flag stays set until ClearStop().
+  void RequestStop() { stop_.store(true); }
+  void ClearStop() { stop_.store(false); }
+  bool stop_requested() const { return stop_.load(); }
 
   // Holds the keyboard's lock until the matching Release(), so that the long
   // operations in between run as one: no other program's transfers come
@@ -90,8 +104,9 @@ class DeviceLink {
   // within its bound, or a send fails, it stops, closes the lighting frame if
   // it had opened it, leaves the device copy as it was and returns
   // kNoConfirmationError (or the I/O error): the next Save resends every region
-  // that still differs.
-  Status Synchronise(ConfigState& state);
+  // that still differs. A stop ends it the same way between two steps.
+  // `progress`, when given, is called before each step is sent.
+  Status Synchronise(ConfigState& state, const SyncProgressFn& progress = {});
 
   // Reads every region from the keyboard into `image`. A region whose read
   // fails keeps its old bytes; the error names it. The device copy is not
@@ -166,8 +181,9 @@ class DeviceLink {
   class ReadLog;
 
   // Polls the acknowledge flag every kAckPoll on the pacer, for at most
-  // kAckBound of pauses; ends early when the listener's handle fails.
-  enum class AckWait { kAcknowledged, kTimedOut, kListenerFailed };
+  // kAckBound on its clock; ends early when the listener's handle fails or a
+  // stop is requested.
+  enum class AckWait { kAcknowledged, kTimedOut, kListenerFailed, kStopped };
   AckWait WaitForAck();
   // The outcome of a failed step of a synchronisation, for the user.
   Status StepFailure(IoStatus sent) const;
@@ -187,8 +203,8 @@ class DeviceLink {
   IoStatus QueryByte(Command command, Byte& field);
   void ReadAllLocked(SettingsImage& image, ReadLog& log);
   void ReadSettings(SettingsImage& image, bool yield_after_macro, ReadLog& log);
-  Status SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks);
-  Status SendRegions(SettingsImage& image, const ChangeMarks& marks);
+  Status SynchroniseSteps(SettingsImage& image, const ChangeMarks& marks, const SyncProgressFn& progress);
+  Status SendRegions(SettingsImage& image, const ChangeMarks& marks, const std::function<void()>& step);
   Status ConfirmedStep(const std::function<IoStatus()>& send);
 
   Transport& transport_;
@@ -196,6 +212,7 @@ class DeviceLink {
   AckFlag ack_;
   TraceFn trace_;
   std::atomic<bool> running_{false};          // a long operation runs
+  std::atomic<bool> stop_{false};             // see RequestStop()
   std::atomic<std::thread::id> holder_{};     // the thread holding a reservation, if any
   int reservations_ = 0;                      // its nesting (touched by that thread only)
   bool late_reports_possible_ = false;  // a read run stopped before its last report

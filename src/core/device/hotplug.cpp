@@ -36,7 +36,10 @@ Status ReadOnArrival(DeviceLink& link, SettingsImage& image, FirmwareVersion& ve
 
 HotPlugSteps::HotPlugSteps(HotPlugParts parts) : parts_(parts) {}
 
-HotPlugSteps::~HotPlugSteps() { parts_.settle_timer.Stop(); }
+HotPlugSteps::~HotPlugSteps() {
+  *alive_ = false;
+  parts_.settle_timer.Stop();
+}
 
 HotPlugSteps::Hold::Hold(HotPlugSteps& steps) : steps_(steps) { ++steps_.holds_; }
 
@@ -71,6 +74,7 @@ void HotPlugSteps::Drain() {
       case Kind::kSettled: Arrive(); break;
       case Kind::kRemoved: Remove(event.node); break;
     }
+    if (awaiting_read_) return;  // the arrival goes on when its read is back
     running_ = false;
     if (holds_ > 0) return;
   }
@@ -84,13 +88,41 @@ void HotPlugSteps::Arrived() {
 
 void HotPlugSteps::Arrive() {
   KeyboardPort& port = parts_.port;
-  HotPlugWindow& window = parts_.window;
   if (!port.CommandOpen() && port.OpenCommand()) {
-    const Status read = ReadOnArrival(parts_.link, parts_.image, parts_.keyboard_version);
-    if (!read) window.Log("arrival: " + read.error);
-    window.SetSlidersFromImage();
-    window.RefreshFull();
+    struct Job {
+      std::unique_ptr<SettingsImage> image;
+      FirmwareVersion version;
+      Status status;
+    };
+    auto job = std::make_shared<Job>(Job{std::make_unique<SettingsImage>(parts_.image), parts_.keyboard_version, {}});
+    DeviceLink& link = parts_.link;
+    awaiting_read_ = true;
+    parts_.runner.Submit(
+        {kReadingKeyboardLabel,
+         [job, &link](const DeviceRunner::Progress&) {
+           job->status = ReadOnArrival(link, *job->image, job->version);
+         },
+         [this, job, alive = alive_] {
+           if (!*alive) return;
+           awaiting_read_ = false;
+           parts_.image = *job->image;
+           parts_.keyboard_version = job->version;
+           HotPlugWindow& window = parts_.window;
+           if (!job->status) window.Log("arrival: " + job->status.error);
+           window.SetSlidersFromImage();
+           window.RefreshFull();
+           ArriveListener();
+           running_ = false;
+           Drain();
+         }});
+    return;
   }
+  ArriveListener();
+}
+
+void HotPlugSteps::ArriveListener() {
+  KeyboardPort& port = parts_.port;
+  HotPlugWindow& window = parts_.window;
   if (!port.ListenerOpen() && port.OpenListener()) {
     if (!port.ListenerRunning()) port.StartListener();
     // A read-back still running owns the command handle; its adoption
@@ -109,10 +141,14 @@ void HotPlugSteps::Remove(const std::filesystem::path& node) {
   // closed everything.
   if (open ? !port.Holds(node) : !running) return;
 
-  // Every thread that uses a handle has ended before the handles close.
+  // Every thread that uses a handle has ended before the handles close: the
+  // operation on the runner stops at its next command boundary (its result
+  // still comes back, as a failure) and the listener is joined.
   const bool read_back_pending = read_back.Pending();
   if (read_back_pending) read_back.RequestStop();
+  parts_.link.RequestStop();
   port.StopListener();
+  parts_.runner.StopAndWait();
   if (read_back_pending) read_back.JoinAndDrop();
   port.CloseCommand();
   port.CloseListener();

@@ -8,21 +8,22 @@
 // HotPlugHandler. HotPlugSteps is that handler in the program; it works on the
 // keyboard's handles and listener (KeyboardPort), the start-up read-back
 // (ReadBackControl), the main window (HotPlugWindow), the device link with the
-// live settings image, the user-interface thread's pacer and a single-shot
-// timer. All of it runs on the user-interface thread.
+// live settings image, the device runner the reads run on, the
+// user-interface thread's pacer and a single-shot timer. All of it runs on the
+// user-interface thread.
 //
 // Order of events: the steps are serialised. An event that comes while an
-// arrival or a removal runs (an arrival's refresh may open a prompt whose
-// nested event loop delivers more events), or while a HoldEvents() guard is
-// alive, waits until that ends and is then handled in turn. So a removal never
-// runs inside an arrival.
+// arrival or a removal runs (an arrival waits for its read on the device
+// runner; its refresh may open a prompt whose nested event loop delivers more
+// events), or while a HoldEvents() guard is alive, waits until that ends and
+// is then handled in turn. So a removal never runs inside an arrival.
 //
 // Arrival: the first arrival starts a settle timer of kArrivalSettle, and
 // arrivals while it runs join it (a keyboard brings several nodes at once);
 // when it fires:
-//   1. command handle closed: open it; if it opened, ReadOnArrival, the
-//      sliders from the image, a full refresh (handled before the call
-//      returns);
+//   1. command handle closed: open it; if it opened, ReadOnArrival on the
+//      device runner into a copy of the image, which the image then takes
+//      over, the sliders from the image, a full refresh;
 //   2. listener handle closed: open it; if it opened, start the listener unless
 //      it runs, and a full refresh.
 // A keyboard with both handles closed therefore gets two refreshes. Nothing is
@@ -46,9 +47,11 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "device/device_link.h"
+#include "device/device_runner.h"
 #include "format/firmware_version.h"
 #include "format/settings_image.h"
 
@@ -108,8 +111,8 @@ class HotPlugWindow {
   virtual ~HotPlugWindow() = default;
   // The three sliders from the image (brightness, speed, report rate).
   virtual void SetSlidersFromImage() = 0;
-  // The full refresh with the firmware check, handled before the call
-  // returns; it may open a prompt.
+  // The full refresh with the firmware check; its read of the lighting runs
+  // on the device runner after what is queued there, and it may open a prompt.
   virtual void RefreshFull() = 0;
   // Both handles were closed (a removal): the window shows that the keyboard
   // is gone.
@@ -141,6 +144,7 @@ struct HotPlugParts {
   ReadBackControl& read_back;
   HotPlugWindow& window;
   DeviceLink& link;                 // on the port's command handle
+  DeviceRunner& runner;             // where `link` is used
   SettingsImage& image;             // the live image the window edits
   FirmwareVersion& keyboard_version;
   Pacer& pacer;                     // the user-interface thread's
@@ -186,12 +190,16 @@ class HotPlugSteps final : public HotPlugHandler {
   void Drain();
   void Arrived();
   void Arrive();
+  void ArriveListener();
   void Remove(const std::filesystem::path& node);
 
   HotPlugParts parts_;
   std::deque<Event> waiting_;
   int holds_ = 0;
   bool running_ = false;
+  bool awaiting_read_ = false;  // the arrival waits for its read on the runner
+  // Whether these steps still exist when the read comes back.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::uint64_t arrivals_run_ = 0;
   std::uint64_t removals_run_ = 0;
 };

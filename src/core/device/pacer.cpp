@@ -13,6 +13,7 @@ void SleepingPacer::Yield() { std::this_thread::yield(); }
 
 void RecordingPacer::Pause(std::chrono::milliseconds duration) {
   events_.push_back({false, duration});
+  elapsed_ += duration;
   if (hook_) hook_();
 }
 

@@ -17,6 +17,7 @@ class SleepingPacer : public Pacer {
  public:
   void Pause(std::chrono::milliseconds duration) override;
   void Yield() override;
+  std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::now(); }
 
   std::chrono::milliseconds requested() const { return requested_; }
   void ResetRequested() { requested_ = std::chrono::milliseconds(0); }
@@ -38,6 +39,10 @@ class RecordingPacer : public Pacer {
 
   void Pause(std::chrono::milliseconds duration) override;
   void Yield() override;
+  // Time that passes only by the pauses recorded.
+  std::chrono::steady_clock::time_point Now() const override {
+    return std::chrono::steady_clock::time_point(elapsed_);
+  }
 
   void SetHook(std::function<void()> hook) { hook_ = std::move(hook); }
   const std::vector<Event>& events() const { return events_; }
@@ -46,6 +51,7 @@ class RecordingPacer : public Pacer {
 
  private:
   std::vector<Event> events_;
+  std::chrono::milliseconds elapsed_{0};
   std::function<void()> hook_;
 };
 

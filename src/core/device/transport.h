@@ -69,6 +69,11 @@ class Transport {
   // Called only from the listener thread.
   virtual IoStatus ReadListener(std::span<Byte, kListenerReportSize> report,
                                 std::chrono::milliseconds bound) = 0;
+  // From any thread: a ReadListener that waits returns kTimeout at once (the
+  // next one does, when none waits). Only where CanWakeListener(); elsewhere
+  // listener reads must stay short for a stop to be seen.
+  virtual bool CanWakeListener() const { return false; }
+  virtual void WakeListener() {}
 
   // The exclusive lock on the keyboard that keeps other programs from
   // interleaving their transfers with a long operation. Never waits: kOk when
@@ -84,6 +89,9 @@ class Pacer {
   virtual ~Pacer() = default;
   virtual void Pause(std::chrono::milliseconds duration) = 0;
   virtual void Yield() = 0;  // a zero-length pause: give up the time slice
+  // The monotonic clock that bounds the waits (the lock, the acknowledgements):
+  // the real one for a sleeping pacer, the sum of the pauses for a recording one.
+  virtual std::chrono::steady_clock::time_point Now() const = 0;
 };
 
 }  // namespace vantor

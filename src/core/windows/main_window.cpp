@@ -5,6 +5,7 @@
 
 #include "keys/catalogue.h"
 #include "keys/key_labels.h"
+#include "format/text.h"
 #include "store/macro_file.h"
 
 
@@ -47,7 +48,11 @@ std::string SaveFailureText(const std::string& error) {
 
 MainWindowModel::MainWindowModel(MainWindowParts parts, MainWindowHost& host, Prompts& prompts,
                                  Pacer& pacer)
-    : parts_(parts), host_(host), prompts_(prompts), pacer_(pacer) {}
+    : parts_(parts), host_(host), prompts_(prompts), pacer_(pacer) {
+  parts_.runner.SetObserver([this] { ActivityChanged(); });
+}
+
+MainWindowModel::~MainWindowModel() { parts_.runner.SetObserver({}); }
 
 // ---- Hit tests -----------------------------------------------------------------------
 
@@ -83,21 +88,31 @@ void MainWindowModel::Click(Point p) {
   }
 
   const int region = HitRegion(p);
-  if (region != kNoRegion && !Refused(region)) {
-    if (region == kRegionClose) {
+  if (region != kNoRegion) {
+    if (Refused(region)) {
+      RefuseInput();
+    } else if (region == kRegionClose) {
       CloseProgram();
       return;
+    } else {
+      ActOnRegion(region);
     }
-    ActOnRegion(region);
   }
 
   const int key = HitKey(p);
   current_key_ = key == kNoKey ? kNone : key;
-  if (key != kNoKey && !read_back_pending_) KeyClick(key);
+  if (key == kNoKey) return;
+  if (Gated()) {
+    RefuseInput();
+  } else {
+    KeyClick(key);
+  }
 }
 
+void MainWindowModel::RefuseInput() { input_refused_ = true; }
+
 bool MainWindowModel::Refused(int region) const {
-  if (!read_back_pending_) return false;
+  if (!Gated()) return false;
   switch (region) {
     // Looking and moving stay possible while the keyboard is read.
     case kRegionHelp:
@@ -159,14 +174,15 @@ void MainWindowModel::KeyClick(int key) {
     host_.LogWarning("keymap.bin: " + loaded.error);
   if (host_.OpenKeyMap() != EditorResult::kOk) return;
   const CommitResult committed = assignment.CommitAndApply();
-  LogWrite(committed.saved, "after a key assignment");
+  ReportWrite(committed.saved, "keymap.bin", "after a key assignment");
 }
 
 void MainWindowModel::OpenMacroManager() {
   if (host_.OpenMacroManager(parts_.saved_macros) != EditorResult::kOk) return;
   CopyMacrosToSlots(parts_.saved_macros, parts_.state.image);
   SaveKeymap("after the macro manager");
-  LogWrite(SaveMacroDefine(parts_.data_dir, parts_.saved_macros), "MacroDefine.bin");
+  ReportWrite(SaveMacroDefine(parts_.data_dir, parts_.saved_macros), "MacroDefine.bin",
+              "after the macro manager");
 }
 
 void MainWindowModel::OpenProfileManager() {
@@ -260,29 +276,80 @@ bool MainWindowModel::Escape() {
 }
 
 void MainWindowModel::SliderMoved(SliderId id, int position) {
-  if (read_back_pending_) return;  // disabled meanwhile; the adoption sets it
+  if (Gated()) return;  // disabled meanwhile; the adoption sets it
   if (sliders_.Changed(id, position, parts_.state.image)) host_.RepaintSlider(id);
 }
 
 // ---- Actions ---------------------------------------------------------------------------
 
-void MainWindowModel::LogWrite(const Status& result, const char* what) {
-  if (!result.ok) host_.LogWarning(std::string("cannot write ") + what + ": " + result.error);
+void MainWindowModel::ReportWrite(const Status& result, std::string_view file, const char* after) {
+  std::string& last_error = file == "MacroDefine.bin" ? macro_write_error_ : keymap_write_error_;
+  if (result.ok) {
+    if (!last_error.empty()) {
+      last_error.clear();
+      host_.Repaint();
+    }
+    return;
+  }
+  host_.LogWarning(std::string(file) + " not written " + after + ": " + result.error);
+  const bool first = last_error.empty();
+  last_error = result.error;
+  host_.Repaint();
+  // One message for a run of failures of the same file: the notice line keeps
+  // saying it until a write succeeds.
+  if (first) {
+    prompts_.Inform("Your settings could not be written to " + std::string(file) + ": " + result.error +
+                        ". They are kept in memory; the file is written again at the next change.",
+                    kMainWindowTitle);
+  }
 }
 
 void MainWindowModel::SaveKeymap(const char* after) {
-  const Status result = SaveConfiguration(parts_.data_dir, parts_.state.image, parts_.state.key_table);
-  if (!result.ok) host_.LogWarning(std::string("keymap.bin not written ") + after + ": " + result.error);
+  ReportWrite(SaveConfiguration(parts_.data_dir, parts_.state.image, parts_.state.key_table), "keymap.bin",
+              after);
+}
+
+void MainWindowModel::ActivityChanged() {
+  const bool busy = parts_.runner.Busy();
+  if (busy != busy_shown_) {
+    busy_shown_ = busy;
+    host_.SetWaitCursor(busy);
+    if (!busy) input_refused_ = false;
+  }
+  host_.Repaint();  // the notice line and the sliders' state
+  if (!Gated() && close_pending_) {
+    close_pending_ = false;
+    CloseProgram();
+  }
 }
 
 void MainWindowModel::Save() {
+  // The keyboard is written from a copy: the window's own state changes only
+  // when the result is taken over.
+  struct Job {
+    std::unique_ptr<ConfigState> state;
+    Status status;
+  };
+  auto job = std::make_shared<Job>(Job{std::make_unique<ConfigState>(parts_.state), {}});
+  DeviceLink& link = parts_.link;
+  parts_.runner.Submit(
+      {kSavingLabel,
+       [job, &link](const DeviceRunner::Progress& progress) {
+         job->status = link.Synchronise(*job->state, progress);
+       },
+       [this, job] { FinishSave(*job->state, job->status); }});
+}
+
+void MainWindowModel::FinishSave(const ConfigState& sent, const Status& status) {
   ConfigState& state = parts_.state;
-  host_.SetWaitCursor(true);
-  const Status status = parts_.link.Synchronise(state);
+  // The image as sent (the Windows-key lock folded into the bitmap) and the
+  // device copy as the keyboard confirmed it.
+  state.image = sent.image;
+  state.device_copy = sent.device_copy;
   if (status.ok) state.key_table_copy = state.key_table;
   // Also on failure: the edits stay in the file for the next Save.
   SaveKeymap("after Save");
-  host_.SetWaitCursor(false);
+  host_.Repaint();
   if (!status.ok) {
     host_.LogWarning("Save: " + status.error);
     prompts_.Inform(SaveFailureText(status.error), kMainWindowTitle);
@@ -301,6 +368,13 @@ void MainWindowModel::Cancel() {
 }
 
 void MainWindowModel::CloseProgram() {
+  if (Gated()) {
+    // What runs on the keyboard ends first, so that the file gets what it
+    // confirmed.
+    close_pending_ = true;
+    host_.Repaint();
+    return;
+  }
   // The file keeps what the keyboard was last sent; unsent edits are dropped.
   const Status result = SaveDeviceCopies(parts_.data_dir, parts_.state);
   if (!result.ok) host_.LogWarning("keymap.bin not written at close: " + result.error);
@@ -309,29 +383,40 @@ void MainWindowModel::CloseProgram() {
 
 void MainWindowModel::FactoryReset() {
   if (!prompts_.Confirm(kResetQuestion, kResetCaption)) return;
-  ConfigState& state = parts_.state;
-  host_.SetWaitCursor(true);
   lighting_.SetColourEdit(false);
   lighting_.CloseList();
   options_.CloseList();
   panel_ = PanelFlags{};
-  const Status status = parts_.link.FactoryResetCommands(state.image);
+  struct Job {
+    std::unique_ptr<SettingsImage> image;
+    Status status;
+  };
+  auto job = std::make_shared<Job>(Job{std::make_unique<SettingsImage>(parts_.state.image), {}});
+  DeviceLink& link = parts_.link;
+  parts_.runner.Submit({kResettingLabel,
+                        [job, &link](const DeviceRunner::Progress&) {
+                          job->status = link.FactoryResetCommands(*job->image);
+                        },
+                        [this, job] { FinishFactoryReset(*job->image, job->status); }});
+}
+
+void MainWindowModel::FinishFactoryReset(const SettingsImage& read, const Status& status) {
   if (status.busy()) {
     // Another program holds the keyboard: nothing was reset, so the key
     // table and the files keep what they hold.
-    host_.SetWaitCursor(false);
     host_.Repaint();
     host_.LogWarning("factory reset: " + status.error);
     prompts_.Inform(Capitalised(status.error), kMainWindowTitle);
     return;
   }
   // Whatever the keyboard did, the program side is reset all the same.
+  ConfigState& state = parts_.state;
+  state.image = read;
   sliders_.PushFromImage(state.image);
   parts_.assignment.keyChanged.fill(0);
   parts_.assignment.ResetKeyTable();
   state.TakeDeviceCopy();
   SaveKeymap("after the factory reset");
-  host_.SetWaitCursor(false);
   host_.Repaint();
   if (!status.ok) {
     host_.LogWarning("factory reset: " + status.error);
@@ -355,8 +440,22 @@ void MainWindowModel::RefreshWindow(RefreshKind kind) {
   sliders_.PushFromImage(state.image);
   parts_.assignment.RecomputeChangedMarks();
   parts_.assignment.keyChanged[kKeyFn] = 0;
-  if (kind == RefreshKind::kFull && parts_.link.Connected()) parts_.link.GetLighting(state.image);
-  sliders_.PushFromImage(state.image);
+  if (kind != RefreshKind::kFull || !parts_.link.Connected()) {
+    FinishRefresh(kind);
+    return;
+  }
+  // The lighting once more from the keyboard; a failed read keeps it.
+  auto read = std::make_shared<SettingsImage>(state.image);
+  DeviceLink& link = parts_.link;
+  parts_.runner.Submit({kRefreshingLabel, [read, &link](const DeviceRunner::Progress&) { link.GetLighting(*read); },
+                        [this, read, kind] {
+                          parts_.state.image.lighting = read->lighting;
+                          FinishRefresh(kind);
+                        }});
+}
+
+void MainWindowModel::FinishRefresh(RefreshKind kind) {
+  sliders_.PushFromImage(parts_.state.image);
   SaveKeymap("at refresh");
   host_.Repaint();
   if (kind == RefreshKind::kFull) host_.OfferFirmwareUpdate();
@@ -403,7 +502,18 @@ void MainWindowModel::DropReadBack() {
 // ---- Drawing -------------------------------------------------------------------------------
 
 std::u16string MainWindowModel::Notice() const {
-  if (read_back_pending_) return kReadingNotice;
+  std::u16string activity = read_back_pending_ ? std::u16string(kReadingNotice) : parts_.runner.Activity();
+  if (!activity.empty()) {
+    if (close_pending_) return activity + kClosingHint;
+    if (input_refused_) return activity + kWaitHint;
+    return activity;
+  }
+  // A file that could not be written matters more than a missing keyboard.
+  const auto write_failure = [](std::string_view file, const std::string& error) {
+    return FromUtf8(std::string(file) + " could not be written: " + error);
+  };
+  if (!keymap_write_error_.empty()) return write_failure("keymap.bin", keymap_write_error_);
+  if (!macro_write_error_.empty()) return write_failure("MacroDefine.bin", macro_write_error_);
   if (!parts_.link.Connected()) return kNoKeyboardNotice;
   if (read_incomplete_) return kIncompleteReadNotice;
   return {};

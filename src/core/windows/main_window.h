@@ -2,13 +2,17 @@
 // hover and window dragging, the click dispatch, the keyboard picture with its
 // key highlights, Save / Cancel / close, the factory reset, the refresh that
 // follows every read from the keyboard, and the gate that holds back edits
-// while the start-up read-back runs.
+// while the keyboard is being read or written.
 //
 // Mouse input comes in through the input methods; what the window must do
 // goes out through MainWindowHost; messages go through Prompts. Compose()
 // returns the whole picture as a draw list in painting order.
 //
-// Everything runs on the user-interface thread.
+// Everything runs on the user-interface thread. What talks to the keyboard
+// (Save, the factory reset, the refresh's read) is submitted to the device
+// runner and its result adopted when it comes back; meanwhile the window stays
+// responsive and the gate refuses what would change the image or use the
+// keyboard.
 #pragma once
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "device/device_runner.h"
 #include "device/transport.h"
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
@@ -43,6 +48,7 @@ struct MainWindowParts {
   const DataDir& data_dir;
   DeviceLink& link;
   FirmwareVersion& keyboard_version;
+  DeviceRunner& runner;  // where the operations on `link` run
 };
 
 // The application's icon and the pictures the window shows as it opens (every
@@ -77,10 +83,18 @@ enum class RefreshKind { kFull, kRefreshOnly };
 // Texts of the window.
 inline constexpr char kResetQuestion[] = "Confirm to return Factory Setting?";
 inline constexpr char kResetCaption[] = "Factory Setting";
-inline constexpr char16_t kReadingNotice[] = u"Reading the keyboard\u2026";
+inline constexpr const char16_t* kReadingNotice = kReadingKeyboardLabel;
 inline constexpr char16_t kNoKeyboardNotice[] = u"No Gaming Keyboard Detected!";
 inline constexpr char16_t kIncompleteReadNotice[] = u"Not all settings could be read from the keyboard.";
 inline constexpr char kRetrySentence[] = "press Save again to retry";
+// What the notice line says while an operation on the keyboard runs.
+inline constexpr char16_t kSavingLabel[] = u"Saving\u2026";
+inline constexpr char16_t kResettingLabel[] = u"Restoring the factory settings\u2026";
+inline constexpr char16_t kRefreshingLabel[] = u"Reading the lighting\u2026";
+// Added to it after an input was refused meanwhile.
+inline constexpr char16_t kWaitHint[] = u" (changes wait until it ends)";
+// The close button while an operation runs: the program ends after it.
+inline constexpr char16_t kClosingHint[] = u" (the program closes when it ends)";
 // The notice line, centred under the keyboard picture.
 inline constexpr Rect kNoticeBox{275, 505, 693, 22};
 inline constexpr int kNoticeHeight = 16;
@@ -102,6 +116,7 @@ struct WindowItem {
 class MainWindowModel {
  public:
   MainWindowModel(MainWindowParts parts, MainWindowHost& host, Prompts& prompts, Pacer& pacer);
+  ~MainWindowModel();
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
@@ -118,10 +133,14 @@ class MainWindowModel {
   void SliderMoved(SliderId id, int position);
 
   // ---- Actions (also reached through their regions) -----------------------------
+  // Save and the factory reset run on the device runner; their results are
+  // taken over when they come back. The close button while an operation runs
+  // closes the program once the operations queued have ended.
   void Save();
   void Cancel();
   void CloseProgram();
   void FactoryReset();
+  // The full refresh reads the lighting on the device runner before it ends.
   void Refresh(RefreshKind kind);
   // The three sliders take the image's values (after the keyboard was read).
   void SetSlidersFromImage();
@@ -135,8 +154,9 @@ class MainWindowModel {
   void ImageLoaded();
 
   // ---- Start-up read-back ----------------------------------------------------------
-  // While a read-back runs, input that would change the image or use the
-  // keyboard is refused and the sliders are disabled.
+  // While a read-back runs (as while any operation on the keyboard runs), input
+  // that would change the image or use the keyboard is refused and the sliders
+  // are disabled.
   void BeginReadBack();
   // The read-back's result (a private copy of the state it read into): image
   // and device copy are taken over, the keyboard's version too, then a full
@@ -148,6 +168,9 @@ class MainWindowModel {
   // The read-back ended without a result to take (stopped, keyboard removed).
   void DropReadBack();
   bool read_back_pending() const { return read_back_pending_; }
+  // The gate: a read-back is pending or an operation on the keyboard is queued
+  // or running.
+  bool Gated() const { return read_back_pending_ || parts_.runner.Busy(); }
 
   // ---- Drawing -----------------------------------------------------------------------
   // The whole window in painting order. Drawing a slider stores its position
@@ -160,7 +183,7 @@ class MainWindowModel {
 
   // ---- State the widget shows ------------------------------------------------------------
   const WindowSliders& sliders() const { return sliders_; }
-  bool sliders_enabled() const { return !read_back_pending_; }
+  bool sliders_enabled() const { return !Gated(); }
   const PanelFlags& panel() const { return panel_; }
   const LightingPanel& lighting() const { return lighting_; }
   const KeyboardOptions& options() const { return options_; }
@@ -189,8 +212,15 @@ class MainWindowModel {
   void OpenMacroManager();
   void OpenProfileManager();
   void RefreshWindow(RefreshKind kind);
+  void FinishRefresh(RefreshKind kind);
+  void FinishSave(const ConfigState& sent, const Status& status);
+  void FinishFactoryReset(const SettingsImage& read, const Status& status);
+  void ActivityChanged();
+  void RefuseInput();
   void SaveKeymap(const char* after);
-  void LogWrite(const Status& result, const char* what);
+  // A data file's write: a failure reaches the log, the notice line and, the
+  // first time for that file since it was last written, a message box.
+  void ReportWrite(const Status& result, std::string_view file, const char* after);
   void ClearHover();
   bool AnyListOpen() const { return lighting_.list_open() || options_.list_open(); }
   void DrawKeyboardOverlay(DrawList& list) const;
@@ -216,6 +246,13 @@ class MainWindowModel {
   bool button_held_ = false;
   bool read_back_pending_ = false;
   bool read_incomplete_ = false;  // the adopted read-back missed some settings
+  bool busy_shown_ = false;       // the wait cursor is up for the runner
+  bool input_refused_ = false;    // input came while the gate was closed
+  bool close_pending_ = false;    // the close button came while the gate was closed
+  // The last failed write of each data file (empty: written, or never tried);
+  // shown in the notice line until the next write of that file succeeds.
+  std::string keymap_write_error_;
+  std::string macro_write_error_;
 };
 
 }  // namespace vantor

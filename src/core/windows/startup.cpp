@@ -2,43 +2,44 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "keys/catalogue.h"
 #include "store/macro_file.h"
 
 namespace vantor {
 
-StartupReadBack::StartupReadBack(MainWindowModel& model, StartupShell& shell)
-    : model_(model), shell_(shell) {}
-
-StartupReadBack::~StartupReadBack() = default;
+StartupReadBack::StartupReadBack(MainWindowModel& model, DeviceRunner& runner, StartupShell& shell)
+    : model_(model), runner_(runner), shell_(shell) {}
 
 void StartupReadBack::Start(DeviceLink& link, const ConfigState& loaded, FirmwareVersion version) {
+  link_ = &link;
   model_.BeginReadBack();
-  const bool started = thread_.Start(link, std::make_unique<ConfigState>(loaded), version, [this] {
-    // On the read-back thread: hand over without waiting for the window.
-    shell_.Post([this] { HandOver(); });
-  });
-  if (!started) model_.DropReadBack();
+  struct Job {
+    std::unique_ptr<ConfigState> state;
+    FirmwareVersion version;
+    Status status;
+  };
+  auto job = std::make_shared<Job>(Job{std::make_unique<ConfigState>(loaded), version, {}});
+  runner_.Submit({std::u16string(kReadingNotice),
+                  [job, &link](const DeviceRunner::Progress&) {
+                    job->status = link.StartupReadBack(*job->state, job->version);
+                  },
+                  [this, job] {
+                    if (!model_.read_back_pending()) return;  // dropped meanwhile
+                    if (job->status.stopped()) {
+                      model_.DropReadBack();
+                      return;
+                    }
+                    model_.AdoptReadBack(*job->state, job->version, job->status);
+                    shell_.LogInfo("keyboard settings taken over");
+                  }});
 }
 
 bool StartupReadBack::Pending() const { return model_.read_back_pending(); }
 
 void StartupReadBack::JoinAndDrop() {
-  thread_.Finish();
+  runner_.StopAndWait();
   model_.DropReadBack();
-}
-
-void StartupReadBack::HandOver() {
-  std::optional<ReadBackThread::Result> result = thread_.Finish();
-  if (!result) return;  // dropped before the hand-over came
-  if (result->stopped) {
-    model_.DropReadBack();
-    return;
-  }
-  model_.AdoptReadBack(*result->state, result->version, result->status);
-  shell_.LogInfo("keyboard settings taken over");
 }
 
 void RunStartup(StartupParts parts, StartupShell& shell) {

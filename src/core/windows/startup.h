@@ -13,25 +13,21 @@
 //
 // Then the window appears, unless step 15 or 16 left a handle closed and the
 // shell hid it (to its tray); and when the command handle opened, the
-// read-back starts. It reads the keyboard on its own thread into a private
+// read-back starts. It reads the keyboard on the device runner into a private
 // copy of what was loaded, so the keyboard's values land over the file's and
-// the file keeps the bytes no keyboard region covers. Its last act posts the
-// hand-over to the user-interface thread, which joins it and adopts the
-// result; meanwhile the window's gate refuses everything that would use the
-// keyboard or change the image. A read-back stopped midway (removal, exit) is
-// joined and its result dropped, which opens the gate too.
-//
-// The hand-over is a post, never a call that waits for the user-interface
-// thread: a removal or an exit running there joins the thread, which must
-// not be waiting for it.
+// the file keeps the bytes no keyboard region covers. The window adopts the
+// result on its own thread when it comes back; meanwhile the window's gate
+// refuses everything that would use the keyboard or change the image. A
+// read-back stopped midway (removal, exit) is waited for and its result
+// dropped, which opens the gate too.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "device/device_link.h"
+#include "device/device_runner.h"
 #include "device/hotplug.h"
-#include "device/read_back_thread.h"
 #include "format/config_state.h"
 #include "format/firmware_version.h"
 #include "keys/assignment.h"
@@ -65,25 +61,27 @@ class StartupShell {
 // The start-up read-back as the window and the hot-plug steps see it.
 class StartupReadBack final : public ReadBackControl {
  public:
-  StartupReadBack(MainWindowModel& model, StartupShell& shell);
-  ~StartupReadBack() override;  // stops and joins
+  StartupReadBack(MainWindowModel& model, DeviceRunner& runner, StartupShell& shell);
 
-  // Closes the window's gate and starts the thread on `link` with a copy of
-  // `loaded`; `version` is the keyboard's version known so far.
+  // Closes the window's gate and submits the read-back on `link` with a copy
+  // of `loaded`; `version` is the keyboard's version known so far.
   void Start(DeviceLink& link, const ConfigState& loaded, FirmwareVersion version);
 
   // ReadBackControl: started and neither adopted nor dropped.
   bool Pending() const override;
-  void RequestStop() override { thread_.RequestStop(); }
-  // Joins the thread; its result is never adopted, and the gate opens.
+  // Asks the operation running on the keyboard to stop, without waiting.
+  void RequestStop() override {
+    if (link_ != nullptr) link_->RequestStop();
+  }
+  // Stops it and waits for its work to end; its result is never adopted, and
+  // the gate opens.
   void JoinAndDrop() override;
 
  private:
-  void HandOver();
-
   MainWindowModel& model_;
+  DeviceRunner& runner_;
   StartupShell& shell_;
-  ReadBackThread thread_;
+  DeviceLink* link_ = nullptr;  // the link it was started on
 };
 
 struct StartupParts {

@@ -287,15 +287,12 @@ void MainWindow::Close() {
 }
 
 void MainWindow::SetWaitCursor(bool wait) {
+  // Over this window only: the tray and other windows keep their cursors
+  // while the keyboard works.
   if (wait) {
-    ++wait_depth_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The work that follows blocks the event loop: the cursor must reach the
-    // window system now.
-    QGuiApplication::sync();
-  } else if (wait_depth_ > 0) {
-    --wait_depth_;
-    QApplication::restoreOverrideCursor();
+    if (wait_depth_++ == 0) setCursor(Qt::WaitCursor);
+  } else if (wait_depth_ > 0 && --wait_depth_ == 0) {
+    unsetCursor();
   }
 }
 

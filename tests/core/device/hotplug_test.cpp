@@ -291,7 +291,8 @@ class HotPlugTest : public ::testing::Test {
   ManualTimer timer_;
   ConfigState state_;
   FirmwareVersion version_;
-  HotPlugSteps steps_{{keyboard_, read_back_, window_, link_, state_.image, version_, pacer_,
+  InlineRunner runner_{link_};
+  HotPlugSteps steps_{{keyboard_, read_back_, window_, link_, runner_, state_.image, version_, pacer_,
                        timer_}};
 };
 
@@ -351,7 +352,8 @@ TEST_F(HotPlugTest, ArrivalOpensOnlyWhatIsMissing) {
     if (c.read_back) read_back.StartAndWaitForFirstTransfer();
     FakeWindow window(log_);
     ManualTimer timer;
-    HotPlugSteps steps({keyboard, read_back, window, link, state_.image, version_, pacer_, timer});
+    InlineRunner runner(link);
+    HotPlugSteps steps({keyboard, read_back, window, link, runner, state_.image, version_, pacer_, timer});
     log_.Clear();
     steps.KeyboardNodeArrived(kListenerNode);
     timer.Fire();
@@ -412,7 +414,7 @@ TEST_F(HotPlugTest, AnotherDevicesRemovalChangesNothing) {
   FakeKeyboard closed(firmware_, log_);
   closed.AttachListener(link_.ack());
   FakeReadBack idle(closed, log_);
-  HotPlugSteps steps({closed, idle, window_, link_, state_.image, version_, pacer_, timer_});
+  HotPlugSteps steps({closed, idle, window_, link_, runner_, state_.image, version_, pacer_, timer_});
   steps.KeyboardNodeRemoved(kCommandNode);
   EXPECT_EQ(log_.Text(), "");
 }

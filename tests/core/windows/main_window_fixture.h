@@ -14,6 +14,7 @@
 
 #include "device/commands.h"
 #include "device/device_link.h"
+#include "device/device_runner.h"
 #include "device/listener.h"
 #include "device/pacer.h"
 #include "firmware/firmware.h"
@@ -23,6 +24,7 @@
 #include "format/config_state.h"
 #include "store/files.h"
 #include "support/fake_prompts.h"
+#include "support/manual_runner.h"
 #include "harness/temp_dir.h"
 #include "windows/main_window.h"
 
@@ -47,7 +49,12 @@ class RecordingHost : public MainWindowHost {
   std::function<void()> key_map_edit;           // what the key map panel does before OK
   Status launch = Status::Ok();
 
-  void Repaint() override { ++repaints; }
+  std::function<void()> on_repaint;  // looks at the window as it is repainted
+
+  void Repaint() override {
+    ++repaints;
+    if (on_repaint) on_repaint();
+  }
   void RepaintSlider(SliderId id) override { slider_repaints.push_back(id); }
   void StartSystemMove() override { ++system_moves; }
   void Hide() override { ++hides; }
@@ -99,10 +106,17 @@ class MainWindowFixture : public ::testing::Test {
     ResetModel();
   }
 
+  // Operations on the keyboard wait in manual_ until the test runs them.
+  void UseManualRunner() {
+    active_runner_ = &manual_;
+    ResetModel();
+  }
+
   // A fresh model (the window state as at start-up).
   void ResetModel() {
+    model_.reset();
     model_ = std::make_unique<MainWindowModel>(
-        MainWindowParts{state_, assignment_, macros_, dir_, link_, keyboard_version_}, host_, prompts_,
+        MainWindowParts{state_, assignment_, macros_, dir_, link_, keyboard_version_, *active_runner_}, host_, prompts_,
         ui_pacer_);
   }
 
@@ -150,6 +164,9 @@ class MainWindowFixture : public ::testing::Test {
   sim::InProcessTransport transport_{firmware_};
   RecordingPacer pacer_;
   DeviceLink link_{transport_, pacer_};
+  InlineRunner runner_{link_};  // operations on the keyboard end before the call that submits them returns
+  ManualRunner manual_{link_};
+  DeviceRunner* active_runner_ = &runner_;
   RecordingPacer ui_pacer_;
   TempDir temp_{"vantor-window"};
   DataDir dir_{temp_.path()};

@@ -145,6 +145,10 @@ class CommandRecorder {
     std::lock_guard lock(mu_);
     return worker_.size();
   }
+  Byte worker_last() const {
+    std::lock_guard lock(mu_);
+    return worker_.empty() ? Byte{0} : worker_.back();
+  }
 
  private:
   std::thread::id ui_thread_;
@@ -158,14 +162,19 @@ class StartupTest : public ::testing::Test {
   void Run(Keyboard keyboard, bool tray) {
     port_ = std::make_unique<FakePort>(transport_, keyboard, steps_, prompts_);
     shell_ = std::make_unique<FakeShell>(steps_, tray);
-    read_back_ = std::make_unique<StartupReadBack>(*model_, *shell_);
+    read_back_ = std::make_unique<StartupReadBack>(*model_, runner_, *shell_);
     RunStartup(StartupParts{state_, assignment_, macros_, dir_, *port_, link_, version_, *model_, *read_back_},
                *shell_);
   }
-  // Runs the posted hand-over once the read-back has posted it.
+  ~StartupTest() override { runner_.Shutdown(); }  // before the shell it posts to goes
+
+  // Runs the posted hand-over once the read-back has posted it, and what the
+  // adoption runs on the keyboard after it.
   void HandOver() {
-    ASSERT_TRUE(shell_->WaitForPost());
-    shell_->RunPosted();
+    while (runner_.Busy()) {
+      ASSERT_TRUE(shell_->WaitForPost());
+      shell_->RunPosted();
+    }
   }
 
   // keymap.bin as a previous run left it: every byte set, keyboard regions
@@ -198,6 +207,7 @@ class StartupTest : public ::testing::Test {
   RecordingPacer pacer_;
   DeviceLink link_{transport_, pacer_};
   CommandRecorder commands_{link_};
+  DeviceThread runner_{link_, [this](std::function<void()> call) { shell_->Post(std::move(call)); }};
   TempDir temp_{"vantor-startup"};
   DataDir dir_{temp_.path()};
   KeyAssignment assignment_{state_, macros_, [this](const SettingsImage& image, const KeyTable& table) {
@@ -208,7 +218,7 @@ class StartupTest : public ::testing::Test {
   FakePrompts prompts_;
   RecordingPacer ui_pacer_;
   std::unique_ptr<MainWindowModel> model_ = std::make_unique<MainWindowModel>(
-      MainWindowParts{state_, assignment_, macros_, dir_, link_, version_}, host_, prompts_, ui_pacer_);
+      MainWindowParts{state_, assignment_, macros_, dir_, link_, version_, runner_}, host_, prompts_, ui_pacer_);
   Steps steps_;
   std::unique_ptr<FakePort> port_;
   std::unique_ptr<FakeShell> shell_;
@@ -239,7 +249,7 @@ TEST_F(StartupTest, AKeyboardThatAnswersReplacesTheFilesValuesAndOnlyAfterTheHan
   EXPECT_TRUE(read_back_->Pending());        // posted, not yet handed over
   EXPECT_FALSE(AnyKeyMarked());              // the file's keys are not shown as changed
 
-  shell_->RunPosted();
+  HandOver();
   EXPECT_TRUE(AnyKeyMarked());  // the keyboard's keys are
   EXPECT_FALSE(read_back_->Pending());
   EXPECT_TRUE(model_->sliders_enabled());
@@ -250,8 +260,10 @@ TEST_F(StartupTest, AKeyboardThatAnswersReplacesTheFilesValuesAndOnlyAfterTheHan
   EXPECT_EQ(state_.device_copy, state_.image);
   EXPECT_EQ(version_, (FirmwareVersion{2, 3}));
   EXPECT_EQ(model_->Notice(), u"");
-  // The adoption's full refresh: the lighting asked for here, then the offer.
-  EXPECT_EQ(commands_.ui(), std::vector<Byte>{Byte(Command::GET_LIGHTING)});
+  // The adoption's full refresh: the lighting asked for on the device thread
+  // too, then the offer.
+  EXPECT_TRUE(commands_.ui().empty());
+  EXPECT_EQ(commands_.worker_last(), Byte(Command::GET_LIGHTING));
   EXPECT_EQ(host_.opened, std::vector<std::string>{"offer"});
   EXPECT_EQ(host_.hides, 0);
   // keymap.bin now holds what was adopted.
@@ -345,8 +357,8 @@ TEST_F(StartupTest, AReadBackStoppedMidwayIsDroppedAndOpensTheGate) {
   read_back_->JoinAndDrop();
   EXPECT_LT(commands_.worker_count(), 20u);  // it stopped after that slot
   EXPECT_FALSE(read_back_->Pending());
-  EXPECT_TRUE(model_->sliders_enabled());
   shell_->RunPosted();  // a hand-over posted before the join finds nothing
+  EXPECT_TRUE(model_->sliders_enabled());
   EXPECT_EQ(state_.image, file);
   EXPECT_EQ(version_, FirmwareVersion{});
   EXPECT_TRUE(commands_.ui().empty());
@@ -367,6 +379,7 @@ TEST_F(StartupTest, AnIncompleteReadBackIsAdoptedAndTheNoticeSaysSoUntilTheNextR
   model_->Refresh(RefreshKind::kRefreshOnly);
   EXPECT_EQ(model_->Notice(), kIncompleteReadNotice);
   model_->Refresh(RefreshKind::kFull);
+  HandOver();
   EXPECT_EQ(model_->Notice(), u"");
 }
 
