@@ -33,14 +33,18 @@ void Listener::Start() {
 
 void Listener::Stop() {
   stop_.store(true);
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  transport_.WakeListener();
+  thread_.join();
 }
 
 void Listener::Loop() {
+  const std::chrono::milliseconds bound =
+      transport_.CanWakeListener() ? kWakeableListenerBound : kListenerBound;
   while (!stop_.load()) {
     // Report ID 4 in byte 0 and no key code until one is read.
     ListenerReport report = {kListenerReportId, 0, 0, 0};
-    const IoStatus status = transport_.ReadListener(report, kListenerBound);
+    const IoStatus status = transport_.ReadListener(report, bound);
     if (trace_ && status != IoStatus::kTimeout)
       trace_(TraceRecord{TraceKind::kInput, status,
                          status == IoStatus::kOk ? std::span<const Byte>(report)

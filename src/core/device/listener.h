@@ -22,8 +22,11 @@ namespace vantor {
 inline constexpr Byte kListenerReportId = 4;
 inline constexpr Byte kAcknowledgeKind = 4;  // byte 1; any other kind is a program key
 // Each read waits at most this long, so a stop is seen within one bound; a read
-// that fails at once is retried after the same time.
+// that fails at once is retried after the same time. A transport that can be
+// woken is read without a bound worth the name: the thread sleeps until a
+// report or the stop comes.
 inline constexpr std::chrono::milliseconds kListenerBound{200};
+inline constexpr std::chrono::milliseconds kWakeableListenerBound{std::chrono::hours(24)};
 inline constexpr std::chrono::milliseconds kListenerExitPause{10};
 
 // Called on the listener thread with the key code (byte 2) of a program-key
@@ -51,8 +54,9 @@ class Listener {
 
   // Starts the thread unless one runs (clears the stop flag first).
   void Start();
-  // Sets the stop flag and joins; the loop leaves within one read bound (plus
-  // its 10 ms exit pause). Safe to call when not running.
+  // Sets the stop flag, wakes the read where the transport can, and joins; the
+  // loop leaves at once there, else within one read bound (plus its 10 ms exit
+  // pause). Safe to call when not running.
   void Stop();
   bool Running() const { return thread_.joinable(); }
 

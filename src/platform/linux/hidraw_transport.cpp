@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -26,17 +27,18 @@ constexpr std::size_t kMaxReport = 64;
 // More than a hidraw file queues (64 reports); the drain ends when none is left.
 constexpr int kMaxStaleReports = 1024;
 
-enum class WaitResult { kReadable, kTimeout, kError };
+enum class WaitResult { kReadable, kTimeout, kError, kWoken };
 
-// Waits until fd is readable or `deadline` passes. poll() reports a vanished
-// device as POLLERR/POLLHUP.
-WaitResult WaitReadable(int fd, Clock::time_point deadline, int& errnum) {
+// Waits until fd is readable, `wake` (an eventfd, -1 for none) is signalled or
+// `deadline` passes. poll() reports a vanished device as POLLERR/POLLHUP.
+WaitResult WaitReadable(int fd, Clock::time_point deadline, int& errnum, int wake = -1) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     // Round up so that a sub-millisecond remainder still waits instead of spinning.
     const int timeout = left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count() + 1, 60'000));
-    pollfd entry{fd, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, timeout);
+    pollfd entries[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = ::poll(entries, wake >= 0 ? 2 : 1, timeout);
+    const pollfd& entry = entries[0];
     if (ready < 0) {
       if (errno == EINTR) continue;
       errnum = errno;
@@ -46,11 +48,19 @@ WaitResult WaitReadable(int fd, Clock::time_point deadline, int& errnum) {
       if (Clock::now() >= deadline) return WaitResult::kTimeout;
       continue;
     }
+    if (wake >= 0 && (entries[1].revents & POLLIN)) {
+      std::uint64_t count;
+      [[maybe_unused]] const ssize_t drained = ::read(wake, &count, sizeof count);
+      return WaitResult::kWoken;
+    }
     if (entry.revents & POLLIN) return WaitResult::kReadable;
     errnum = (entry.revents & POLLNVAL) ? EBADF : ENODEV;
     return WaitResult::kError;
   }
 }
+
+// Without an eventfd the listener's reads stay bounded (CanWakeListener()).
+UniqueFd MakeWakeFd() { return UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); }
 
 ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) {
   ssize_t n;
@@ -78,8 +88,17 @@ int IoctlRetrying(int fd, unsigned long request, void* argument) {
 
 }  // namespace
 
+HidrawTransport::HidrawTransport() : wake_(MakeWakeFd()) {}
+
+void HidrawTransport::WakeListener() {
+  if (!wake_.valid()) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+}
+
 HidrawTransport::HidrawTransport(UniqueFd command, std::filesystem::path command_path,
-                                 UniqueFd listener, std::filesystem::path listener_path) {
+                                 UniqueFd listener, std::filesystem::path listener_path)
+    : wake_(MakeWakeFd()) {
   if (command.valid()) {
     if (const Status adopted = AdoptCommand(std::move(command), command_path); !adopted) {
       command_error_ = adopted.error;
@@ -226,6 +245,7 @@ IoStatus HidrawTransport::Read(std::span<Byte, kBlockReportSize> report,
     switch (WaitReadable(command_.get(), Clock::now() + bound, errnum)) {
       case WaitResult::kReadable: break;
       case WaitResult::kTimeout:
+      case WaitResult::kWoken:
         command_error_ = "read " + command_path_.string() + ": no report in time";
         return IoStatus::kTimeout;
       case WaitResult::kError: return Fail(command_error_, command_path_, "read", errnum);
@@ -255,9 +275,10 @@ IoStatus HidrawTransport::ReadListener(std::span<Byte, kListenerReportSize> repo
   const auto deadline = Clock::now() + bound;
   for (;;) {
     int errnum = 0;
-    switch (WaitReadable(listener_.get(), deadline, errnum)) {
+    switch (WaitReadable(listener_.get(), deadline, errnum, wake_.get())) {
       case WaitResult::kReadable: break;
-      case WaitResult::kTimeout: return IoStatus::kTimeout;
+      case WaitResult::kTimeout:
+      case WaitResult::kWoken: return IoStatus::kTimeout;
       case WaitResult::kError: return Fail(listener_error_, listener_path_, "read", errnum);
     }
     // The listener interface carries several collections, each report led by

@@ -21,7 +21,7 @@ namespace vantor::hidraw {
 
 class HidrawTransport : public Transport {
  public:
-  HidrawTransport() = default;
+  HidrawTransport();
   // Takes ownership of the descriptors; either may be invalid (not open). A
   // command descriptor that cannot be made non-blocking is closed again (see
   // command_error()).
@@ -44,6 +44,8 @@ class HidrawTransport : public Transport {
 
   bool CommandOpen() const override { return command_.valid(); }
   bool ListenerOpen() const override { return listener_.valid(); }
+  bool CanWakeListener() const override { return wake_.valid(); }
+  void WakeListener() override;
   std::string CommandNode() const override { return command_path_.string(); }
   std::string ListenerNode() const override { return listener_path_.string(); }
 
@@ -80,6 +82,8 @@ class HidrawTransport : public Transport {
   std::filesystem::path listener_path_;
   std::string command_error_;
   std::string listener_error_;
+  // Wakes a listener read that waits (an eventfd polled beside the handle).
+  UniqueFd wake_;
 };
 
 }  // namespace vantor::hidraw
