@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
   switch (instance.Claim()) {
     case vantor::ui::SingleInstance::Role::kSecond:
       return 0;
+    case vantor::ui::SingleInstance::Role::kStuck:
+      std::fprintf(stderr, "vantor: %s\n", qPrintable(instance.error()));
+      return 3;
     case vantor::ui::SingleInstance::Role::kAlone:
       qWarning().noquote() << "running without the single-instance check:" << instance.error();
       break;

@@ -2,12 +2,17 @@
 // the single instance and, when first, runs until SIGTERM or SIGINT with an
 // orderly end whose stages print their names. Everything it has to say goes
 // to standard output, one line each:
-//   first | second | alone <why>   the outcome of the claim
+//   first | second | alone <why> | stuck <why>
+//                                  the outcome of the claim
+//   keeper <pid>                   with --fork-keeper: a forked child that
+//                                  keeps the lock file open
 //   show                           a later start asked for the window
 //   tray hot-plug stop-flags joins handles
 //                                  the destruction, stage by stage
 //   end                            about to return 0
 #include <QCoreApplication>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -35,6 +40,9 @@ int main(int argc, char** argv) {
     case vantor::ui::SingleInstance::Role::kAlone:
       Say(("alone " + instance.error().toStdString()).c_str());
       return 2;
+    case vantor::ui::SingleInstance::Role::kStuck:
+      Say(("stuck " + instance.error().toStdString()).c_str());
+      return 3;
     case vantor::ui::SingleInstance::Role::kFirst:
       break;
   }
@@ -52,6 +60,14 @@ int main(int argc, char** argv) {
     return 3;
   }
   Say("first");
+  if (argc > 1 && std::string(argv[1]) == "--fork-keeper") {
+    // A child that keeps the lock file open and does nothing.
+    const pid_t keeper = ::fork();
+    if (keeper == 0) {
+      for (;;) ::pause();
+    }
+    Say(("keeper " + std::to_string(keeper)).c_str());
+  }
   const int status = end.RunEventLoop();
   end.RunDestruction();
   Say("end");

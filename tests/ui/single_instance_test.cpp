@@ -20,7 +20,8 @@ constexpr int kPatienceMs = 20000;  // generous: the machine may be busy
 
 class Probe {
  public:
-  explicit Probe(const std::filesystem::path& runtime_dir) {
+  explicit Probe(const std::filesystem::path& runtime_dir, QStringList arguments = {}) {
+    process_.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_dir.string()));
     process_.setProcessEnvironment(env);
@@ -55,6 +56,7 @@ class Probe {
     return lines;
   }
   void Signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+  qint64 Pid() const { return process_.processId(); }
 
  private:
   QProcess process_;
@@ -137,7 +139,7 @@ TEST_F(SingleInstanceTest, TwoSimultaneousStartsLeaveOne) {
   }
 }
 
-TEST_F(SingleInstanceTest, AFirstThatDoesNotAnswerStillEndsTheSecondWithZero) {
+TEST_F(SingleInstanceTest, AFirstThatDoesNotAnswerIsNamedAndTheSecondEndsWithAnError) {
   Probe first(runtime_.path());
   first.Start();
   ASSERT_EQ(first.NextLine(), "first");
@@ -145,9 +147,34 @@ TEST_F(SingleInstanceTest, AFirstThatDoesNotAnswerStillEndsTheSecondWithZero) {
   Probe second(runtime_.path());
   second.Start();
   int status = -2;
-  EXPECT_EQ(second.RestUntilEnd(status), std::vector<std::string>{"second"});
-  EXPECT_EQ(status, 0);
+  const std::vector<std::string> lines = second.RestUntilEnd(status);
   first.Signal(SIGCONT);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("stuck another Vantor (process " + std::to_string(first.Pid()) + ")", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("kill " + std::to_string(first.Pid())), std::string::npos);
+  EXPECT_EQ(status, 3);
+}
+
+TEST_F(SingleInstanceTest, ALockKeptByAForkedCopyNamesTheCopy) {
+  // The first start forks a child that keeps its lock file open (as a child
+  // hung in a library's start-up would), then is killed: nobody listens, and
+  // the flock stays with the child.
+  Probe first(runtime_.path(), {"--fork-keeper"});
+  first.Start();
+  ASSERT_EQ(first.NextLine(), "first");
+  const std::string keeper = first.NextLine();
+  ASSERT_EQ(keeper.rfind("keeper ", 0), 0u);
+  first.Signal(SIGKILL);
+  int status = 0;
+  first.RestUntilEnd(status);
+  Probe second(runtime_.path());
+  second.Start();
+  const std::vector<std::string> lines = second.RestUntilEnd(status);
+  ::kill(std::stoi(keeper.substr(7)), SIGKILL);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("(process " + keeper.substr(7) + ")"), std::string::npos) << lines[0];
+  EXPECT_EQ(status, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <string>
 
+#include "platform/linux/lock_holder.h"
 #include "platform/linux/runtime_dir.h"
 #include "ui/toolkit/qt_prompts.h"
 
@@ -47,22 +48,60 @@ SingleInstance::Role SingleInstance::Claim() {
   lock_ = std::make_unique<QLockFile>(ToQString(*dir_ / "instance.lock"));
   // Never stale by age: only a holder that is gone gives the lock up.
   lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) {
-    Listen();
-    return Role::kFirst;
-  }
+  if (lock_->tryLock(0)) return BecomeFirst();
   if (lock_->error() != QLockFile::LockFailedError) {
     error_ = QStringLiteral("cannot take the lock file %1").arg(lock_->fileName());
     qCWarning(lcInstance) << error_ << "- running without the single-instance check";
     return Role::kAlone;
   }
-  if (AskFirstToShow()) return Role::kSecond;
-  // Nobody answered: the holder may have died meanwhile.
-  if (lock_->tryLock(0)) {
-    Listen();
-    return Role::kFirst;
+  const Asked asked = AskFirstToShow();
+  if (asked == Asked::kAnswered) return Role::kSecond;
+  // Nobody listened: the holder may have died meanwhile.
+  if (asked == Asked::kNotListening && lock_->tryLock(0)) return BecomeFirst();
+  return HolderSilent();
+}
+
+SingleInstance::Role SingleInstance::BecomeFirst() {
+  if (Listen()) return Role::kFirst;
+  // A later start could not reach this one: it must not find the lock held.
+  lock_->unlock();
+  error_ = QStringLiteral("cannot listen on %1: %2").arg(socket_path_, server_.errorString());
+  return Role::kAlone;
+}
+
+SingleInstance::Role SingleInstance::HolderSilent() {
+  const QString file = lock_->fileName();
+  // The process that really keeps the lock: one that has the file open (a
+  // forked child keeps the flock after the process that took it ended), else
+  // the one the file names.
+  std::optional<pid_t> holder;
+  if (const std::vector<pid_t> holders = ProcessesHolding(dir_.value() / "instance.lock"); !holders.empty())
+    holder = holders.front();
+  if (!holder) {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock_->getLockInfo(&pid, &host, &app) && pid > 0) holder = static_cast<pid_t>(pid);
   }
-  return Role::kSecond;
+  if (holder && (!ProcessRuns(*holder) || !RunsSameProgram(*holder))) {
+    qCWarning(lcInstance) << "the lock holder" << *holder << "is not a running Vantor: taking the lock over";
+    if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return BecomeFirst();
+    error_ = QStringLiteral("%1 is held by process %2, which is not Vantor, and cannot be taken over; "
+                            "end that process and start Vantor again")
+                 .arg(file)
+                 .arg(*holder);
+  } else if (holder) {
+    error_ = QStringLiteral("another Vantor (process %1) holds %2 but does not answer; end it "
+                            "(kill %1) and start Vantor again")
+                 .arg(*holder)
+                 .arg(file);
+  } else {
+    error_ = QStringLiteral("%1 is held by a process that does not answer; end the other Vantor "
+                            "and start Vantor again")
+                 .arg(file);
+  }
+  qCCritical(lcInstance).noquote() << error_;
+  return Role::kStuck;
 }
 
 bool SingleInstance::Listen() {
@@ -74,23 +113,29 @@ bool SingleInstance::Listen() {
   return false;
 }
 
-bool SingleInstance::AskFirstToShow() {
+SingleInstance::Asked SingleInstance::AskFirstToShow() {
   const QDeadlineTimer deadline(kConnectPatience);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(socket_path_);
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+      // Someone listens: it answers once its event loop runs, which may take
+      // the rest of its start-up.
+      const QDeadlineTimer answer(kAnswerPatience);
       socket.write(kShowRequest);
-      if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
-      // The answer only tells that the request was read; it is not needed.
-      socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+      if (!socket.waitForBytesWritten(static_cast<int>(answer.remainingTime()))) return Asked::kSilent;
+      while (!socket.canReadLine()) {
+        if (answer.hasExpired() || !socket.waitForReadyRead(static_cast<int>(answer.remainingTime())))
+          return Asked::kSilent;
+      }
+      const bool answered = socket.readLine(kMaxRequest) == kShowAnswer;
       socket.disconnectFromServer();
-      return true;
+      return answered ? Asked::kAnswered : Asked::kSilent;
     }
     // Not listening yet (it has only just taken the lock), or gone.
     QThread::msleep(static_cast<unsigned long>(kRetryPause.count()));
   }
-  return false;
+  return Asked::kNotListening;
 }
 
 void SingleInstance::OnConnection() {

@@ -3,10 +3,16 @@
 // until it ends, and listens on a local socket beside it. A later start finds
 // the lock held, connects (retrying for kConnectPatience while the first one
 // may still be starting to listen), asks the first to show its window, and
-// ends silently with status 0, answered or not.
+// ends silently with status 0 once it was answered (within kAnswerPatience:
+// the first may still be starting up).
 //
 // A lock left by a process that died (killed, crashed) is taken over: Qt's
 // lock file knows its holder's process, and the holder's flock on it is gone.
+// A lock whose holder does not answer is taken over too when that holder is
+// not a running Vantor; a running Vantor that does not answer (hung) is named
+// with what to do, and this start ends with an error. A first instance that
+// cannot listen gives the lock up and runs alone, so that later starts are
+// not turned away by an instance they cannot reach.
 #pragma once
 
 #include <QLocalServer>
@@ -21,6 +27,7 @@
 namespace vantor::ui {
 
 inline constexpr std::chrono::milliseconds kConnectPatience{2000};
+inline constexpr std::chrono::milliseconds kAnswerPatience{5000};
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -29,7 +36,8 @@ class SingleInstance : public QObject {
   enum class Role {
     kFirst,   // this process runs on; it holds the lock until it ends
     kSecond,  // another one runs and was asked to show its window: end with 0
-    kAlone,   // no private folder could be had: run without the check (error() says why)
+    kAlone,   // no private folder, or no socket: run without the check (error() says why)
+    kStuck,   // another Vantor holds the lock and does not answer: end (error() says what to do)
   };
 
   // `dir`: the private folder to use; by default the runtime folder.
@@ -46,8 +54,15 @@ class SingleInstance : public QObject {
   void ShowRequested();
 
  private:
+  // The lock is ours: listen, or give it up and run alone.
+  Role BecomeFirst();
   bool Listen();
-  bool AskFirstToShow();
+  // kAnswered, or why not: nobody listens, or the one listening is silent.
+  enum class Asked { kAnswered, kNotListening, kSilent };
+  Asked AskFirstToShow();
+  // The holder of the lock did not answer: take the lock over when it is not
+  // a running Vantor, else say which process holds it.
+  Role HolderSilent();
   void OnConnection();
 
   std::optional<std::filesystem::path> dir_;
