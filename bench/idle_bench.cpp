@@ -38,6 +38,7 @@ constexpr double kLimit = 0.2;  // percent of one core
 struct CpuTime {
   long long main_ns = 0;
   long long others_ns = 0;
+  long long switches = 0;  // context switches of all threads: how often they woke
 };
 CpuTime CpuNs(pid_t pid) {
   CpuTime time;
@@ -47,6 +48,11 @@ CpuTime CpuNs(pid_t pid) {
     long long on_cpu = 0;
     if (!(in >> on_cpu)) continue;
     (task.path().filename() == std::to_string(pid) ? time.main_ns : time.others_ns) += on_cpu;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        time.switches += std::stoll(line.substr(line.find(':') + 1));
+    }
   }
   return time;
 }
@@ -56,6 +62,7 @@ CpuTime CpuNs(pid_t pid) {
 struct Usage {
   double all = 0;
   double main = 0;
+  double wakeups = 0;  // per second, all threads
 };
 Usage IdleCpu(pid_t pid) {
   // What the last event left to do (a hide, a paint) is done by then.
@@ -68,7 +75,8 @@ Usage IdleCpu(pid_t pid) {
       double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
   const long long main = after.main_ns - before.main_ns;
   const long long others = after.others_ns - before.others_ns;
-  return {100.0 * double(main + others) / elapsed_ns, 100.0 * double(main) / elapsed_ns};
+  return {100.0 * double(main + others) / elapsed_ns, 100.0 * double(main) / elapsed_ns,
+          double(after.switches - before.switches) * 1e9 / elapsed_ns};
 }
 
 std::unique_ptr<VantorProcess> Launch(std::vector<std::string> argv, const fs::path& dir, const std::string& name) {
@@ -115,8 +123,8 @@ int Run() {
   const auto report = [&](const std::string& what, Usage usage) {
     const bool ok = usage.all < kLimit;
     within = within && ok;
-    std::printf("  %-58s %6.3f %% (main thread %.3f %%)%s\n", what.c_str(), usage.all, usage.main,
-                ok ? "" : "  OUTSIDE");
+    std::printf("  %-58s %6.3f %% (main thread %.3f %%), %.1f wake-ups/s%s\n", what.c_str(), usage.all,
+                usage.main, usage.wakeups, ok ? "" : "  OUTSIDE");
   };
 
   // 1. The keyboard attached; hidden with the minimise button.
