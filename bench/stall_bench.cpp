@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "device/device_runner.h"
+#include "harness/child_process.h"
 #include "harness/sim_harness.h"
 #include "harness/temp_dir.h"
 #include "platform/linux/connection.h"
@@ -74,7 +75,7 @@ double LaterStartMs(const std::filesystem::path& runtime_dir) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", harness::kNoSessionBus);
   second.setProcessEnvironment(env);
   QElapsedTimer clock;
   clock.start();

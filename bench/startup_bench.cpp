@@ -27,6 +27,7 @@
 #include "harness/temp_dir.h"
 #include "harness/vantor_process.h"
 #include "harness/x_desktop.h"
+#include "harness/child_process.h"
 #include "harness/xvfb.h"
 
 namespace vantor {
@@ -46,23 +47,15 @@ struct Sample {
 
 // Runs `argv` until it exits; the time from the fork to its first-paint line.
 Sample RunOnce(const std::vector<std::string>& argv, const fs::path& out_path, const fs::path& runtime_dir) {
+  harness::ChildSpec spec{.argv = argv, .stdout_path = out_path};
+  spec.env = {{"QT_QPA_PLATFORM", "xcb"},
+              {"VANTOR_BENCH_FIRST_PAINT", "1"},
+              {"XDG_RUNTIME_DIR", runtime_dir.string()},
+              {"DBUS_SESSION_BUS_ADDRESS", harness::kNoSessionBus}};
+  std::string error;
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("VANTOR_BENCH_FIRST_PAINT", "1", 1);
-    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = harness::StartChild(spec, error);
+  if (pid < 0) return {};
   int status = 0;
   waitpid(pid, &status, 0);
   Sample sample;

@@ -9,7 +9,10 @@ function(vantor_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vantor_sim_harness GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "VANTOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # A session bus that refuses connections: with none set, libdbus would start
+  # one from a forked child of the test (see harness/child_process.h).
+  set(props ENVIRONMENT
+    "VANTOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vantor-no-session-bus")
   if(T_LABEL)
     list(APPEND props LABELS ${T_LABEL})
   endif()

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "format/settings_image.h"
+#include "harness/child_process.h"
 #include "harness/ci.h"
 
 namespace vantor::simtest {
@@ -61,22 +62,15 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path
   const std::string name = "run" + std::to_string(runs.fetch_add(1));
   const fs::path out_path = scratch / (name + ".out");
   const fs::path err_path = scratch / (name + ".err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (uid) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0) _exit(126);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    _exit(127);
-  }
+  std::string error;
+  const pid_t pid = harness::StartChild(
+      {.argv = argv, .stdout_path = out_path, .stderr_path = err_path, .uid = uid}, error);
   RunResult result;
+  if (pid < 0) {
+    result.status = 127;
+    result.err = error;
+    return result;
+  }
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -190,18 +184,10 @@ class SimKeyboard {
  private:
   void Start(std::vector<std::string> extra) {
     const fs::path log = scratch_ / "sim.log";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(err, 2);
-      std::vector<std::string> argv = {VANTOR_SIM_PATH, mount_.string(), "--trace", trace_.string()};
-      argv.insert(argv.end(), extra.begin(), extra.end());
-      std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      _exit(127);
-    }
+    std::vector<std::string> argv = {VANTOR_SIM_PATH, mount_.string(), "--trace", trace_.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = harness::StartChild({.argv = argv, .stderr_path = log}, error_);
+    if (pid_ < 0) return;
     // Wait for the mount (bounded).
     for (int i = 0; i < 400; ++i) {
       int status = 0;

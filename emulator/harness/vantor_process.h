@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "harness/child_process.h"
+
 namespace vantor::apptest {
 
 namespace fs = std::filesystem;
@@ -65,24 +67,14 @@ struct VantorRun {
 class VantorProcess {
  public:
   explicit VantorProcess(VantorRun run) : log_(run.log) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::setenv("QT_QPA_PLATFORM", run.platform.c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", run.runtime_dir.c_str(), 1);
-      // No session bus: the tray is an XEmbed one, or none.
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-      for (const auto& [name, value] : run.env) ::setenv(name.c_str(), value.c_str(), 1);
-      if (run.uid && (::setgroups(0, nullptr) != 0 || ::setgid(*run.uid) != 0 || ::setuid(*run.uid) != 0))
-        _exit(126);
-      std::vector<char*> args;
-      for (std::string& arg : run.argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      _exit(127);
-    }
+    harness::ChildSpec spec{.argv = run.argv, .stdout_path = run.log, .stderr_path = run.log, .uid = run.uid};
+    spec.env = {{"QT_QPA_PLATFORM", run.platform},
+                {"XDG_RUNTIME_DIR", run.runtime_dir.string()},
+                // No session bus: the tray is an XEmbed one, or none.
+                {"DBUS_SESSION_BUS_ADDRESS", harness::kNoSessionBus}};
+    for (const auto& [name, value] : run.env) spec.env.emplace_back(name, value);
+    std::string error;
+    pid_ = harness::StartChild(spec, error);
   }
   ~VantorProcess() {
     if (pid_ > 0) {

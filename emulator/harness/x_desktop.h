@@ -80,17 +80,12 @@ class Trayer {
       error_ = "trayer is not installed";
       return;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-      const std::string height = std::to_string(kHeight);
-      ::execl(program.c_str(), program.c_str(), "--edge", "top", "--align", "right", "--widthtype", "request",
-              "--height", height.c_str(), "--transparent", "false", "--tint", "0x404040", nullptr);
-      _exit(127);
-    }
+    pid_ = harness::StartChild({.argv = {program, "--edge", "top", "--align", "right", "--widthtype", "request",
+                                         "--height", std::to_string(kHeight), "--transparent", "false", "--tint",
+                                         "0x404040"},
+                                .env = {{"DBUS_SESSION_BUS_ADDRESS", harness::kNoSessionBus}}},
+                               error_);
+    if (pid_ < 0) return;
     if (!apptest::WaitUntil([&] { return Panel().has_value(); })) error_ = "trayer did not map its panel";
   }
   ~Trayer() {

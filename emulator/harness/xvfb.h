@@ -28,6 +28,8 @@
 
 #include "harness/ci.h"
 
+#include "harness/child_process.h"
+
 namespace vantor::xtest {
 
 using ::vantor::InCi;
@@ -101,38 +103,17 @@ class Xvfb {
       error_ = std::string("pipe: ") + std::strerror(errno);
       return false;
     }
-    // Everything the child needs is made before the fork: after it, only
-    // calls that are safe in a copy of a threaded process.
     // -noreset: the server would start over when its last client leaves (the
     // probe below, an xdotool run) and refuse connections meanwhile.
-    std::vector<std::string> args = {program,      ":" + std::to_string(number),
-                                     "-displayfd", "3",
-                                     "-nolisten",  "tcp",
-                                     "-noreset",   "-screen",
-                                     "0",          "1024x768x24"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != parent) _exit(126);
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      if (fds[1] == 3) {
-        ::fcntl(3, F_SETFD, 0);  // keep it across exec
-      } else {
-        ::dup2(fds[1], 3);
-      }
-      ::execv(argv[0], argv.data());
-      _exit(127);
-    }
+    std::string fork_error;
+    pid_ = harness::StartChild({.argv = {program, ":" + std::to_string(number), "-displayfd", "3", "-nolisten",
+                                         "tcp", "-noreset", "-screen", "0", "1024x768x24"},
+                                .die_with_parent = true,
+                                .pass_fd = std::pair<int, int>{fds[1], 3}},
+                               fork_error);
     ::close(fds[1]);
     if (pid_ < 0) {
-      error_ = std::string("fork: ") + std::strerror(errno);
+      error_ = fork_error;
       ::close(fds[0]);
       return false;
     }
