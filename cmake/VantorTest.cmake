@@ -11,8 +11,8 @@ function(vantor_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A session bus that refuses connections: with none set, libdbus would start
   # one from a forked child of the test (see harness/child_process.h).
-  set(props ENVIRONMENT
-    "VANTOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vantor-no-session-bus")
+  set(props ENVIRONMENT "VANTOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent/vantor-no-session-bus")
   if(T_LABEL)
     list(APPEND props LABELS ${T_LABEL})
   endif()
