@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include "ui/toolkit/qt_convert.h"
 #include "keys/program_keys.h"
 #include "log_stream.h"
 #include "platform/linux/durable_file_writer.h"
@@ -20,7 +21,6 @@ namespace vantor::app {
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 QString FromPath(const std::filesystem::path& p) { return ui::ToQString(p); }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <string>
 
+#include "ui/toolkit/qt_convert.h"
 #include "windows/firmware_offer.h"
 
 Q_LOGGING_CATEGORY(lcShell, "vantor.shell")
@@ -12,7 +13,6 @@ namespace vantor::app {
 
 namespace {
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 void LogHide(ui::HideAction action) {
   switch (action) {

@@ -141,15 +141,15 @@ EditResult ListBoxModel::EndEdit(EditEnd how, std::optional<std::u16string_view>
   if (traits.delay_lines) {
     const int delay = ParseEditedDelay(new_text);
     new_text = DelayText(delay);
-    result.notifications.push_back({WM_ITEM_EDITED, index, delay, {}});
+    result.notifications.push_back({ListEvent::kItemEdited, index, delay, {}});
   }
   if (traits.refuses_empty && new_text.empty()) return result;
   if (new_text == old_text) return result;
 
   result.new_text = new_text;
-  if (notify_) result.notifications.push_back({WM_ITEM_TEXT_CHANGED, index, 0, old_text});
+  if (notify_) result.notifications.push_back({ListEvent::kItemTextChanged, index, 0, old_text});
   if (traits.reports_rename) {
-    result.notifications.push_back({WM_ITEM_EDITED, edit_start_index_, index, {}});
+    result.notifications.push_back({ListEvent::kItemEdited, edit_start_index_, index, {}});
   }
   return result;
 }

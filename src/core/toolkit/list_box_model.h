@@ -12,9 +12,9 @@
 // a scroll, a wheel turn or a resize commit. The edit ends before anyone hears
 // of it: the line is replaced, the editor is gone, and only then do the
 // notifications go out, in this order:
-//   mode 1:  WM_ITEM_EDITED (line, delay 2..60000), even when unchanged;
-//   changed: WM_ITEM_TEXT_CHANGED (line, old text), with the notify style;
-//   mode 3, changed: WM_ITEM_EDITED (edit start index, line).
+//   mode 1:  item edited (line, delay 2..60000), even when unchanged;
+//   changed: item text changed (line, old text), with the notify style;
+//   mode 3, changed: item edited (edit start index, line).
 // This model keeps the edit's state; the lines themselves belong to the
 // widget, which passes the texts in.
 #pragma once
@@ -27,11 +27,6 @@
 
 namespace vantor {
 
-// Messages of the list to its parent, and of the editor to the list.
-inline constexpr int WM_STOP_RECORDING = 0x6F4;
-inline constexpr int WM_ITEM_EDITED = 0x6F5;
-inline constexpr int WM_ITEM_TEXT_CHANGED = 0x8840;
-inline constexpr int WM_END_INPLACE_EDIT = 0x8841;
 
 enum class ListMode { kNames = 0, kSteps = 1, kProfiles = 3 };
 
@@ -48,7 +43,7 @@ struct ListModeTraits {
   bool shadow;              // the text shadow, when the font asks for it
   bool delay_lines;         // edits are delays: digits, limited, reported
   bool refuses_empty;       // an empty text is not taken (the edit is discarded)
-  bool reports_rename;      // WM_ITEM_EDITED (start, index) after a changed text
+  bool reports_rename;      // item edited (start, index) after a changed text
   std::size_t max_units;    // editor length in UTF-16 units; 0 = no limit
 };
 const ListModeTraits& TraitsOf(ListMode mode);
@@ -76,11 +71,16 @@ std::string_view IconPicture(LineIcon icon);
 // five; others: within the mode's length).
 bool EditorAccepts(ListMode mode, std::u16string_view text);
 
+// What the list tells its parent after an edit.
+enum class ListEvent {
+  kItemEdited,       // (line, delay) in mode 1; (edit start index, line) in mode 3
+  kItemTextChanged,  // (line), with the line's old text
+};
 struct ListNotification {
-  int message = 0;  // WM_ITEM_EDITED or WM_ITEM_TEXT_CHANGED
-  int wparam = 0;
-  int lparam = 0;             // WM_ITEM_EDITED's second value
-  std::u16string old_text;    // WM_ITEM_TEXT_CHANGED's second value
+  ListEvent event = ListEvent::kItemEdited;
+  int first = 0;
+  int second = 0;             // kItemEdited only
+  std::u16string old_text;    // kItemTextChanged only
   bool operator==(const ListNotification&) const = default;
 };
 
@@ -112,7 +112,7 @@ class ListBoxModel {
 
   ListMode mode() const { return mode_; }
   void set_mode(ListMode mode) { mode_ = mode; }
-  // The notify style: WM_ITEM_TEXT_CHANGED is sent only with it (on by default).
+  // The notify style: item text changed is sent only with it (on by default).
   bool notify() const { return notify_; }
   void set_notify(bool on) { notify_ = on; }
 
@@ -126,7 +126,7 @@ class ListBoxModel {
   // A double click on line `hit` (-1 outside every line) while `selected` is
   // the selected line (-1 none), whose text is `text`. Nothing (nullopt) unless
   // the click is inside the selected, editable line and no edit is open; else
-  // the edit begins: the caller tells the parent WM_STOP_RECORDING, then opens
+  // the edit begins: the caller tells the parent to stop recording, then opens
   // the editor with the returned text.
   std::optional<EditStart> BeginEdit(int hit, int selected, std::u16string_view text);
 

@@ -1,8 +1,8 @@
 // The skinned slider of the main window (speed, brightness, report rate): where
 // its thumb sits, where a click or a drag puts it, and how the owning window
 // draws it. The slider itself draws nothing; whenever it would paint, and on
-// every mouse move over it, it tells its owner (MSG_SLIDER_CHANGED with its
-// control identifier), and the owner draws track and thumb over the slider's
+// every mouse move over it, it tells its owner (with its control
+// identifier), and the owner draws track and thumb over the slider's
 // rectangle with AddSliderDrawing.
 //
 // Geometry (slider pixels): the slider is its track, 220 x 17; the channel a
@@ -14,10 +14,6 @@
 #include "toolkit/geometry.h"
 
 namespace vantor {
-
-// The slider's message to its owner: "I have drawn or the mouse moved over
-// me", first parameter the control identifier, second 0.
-inline constexpr int MSG_SLIDER_CHANGED = 0x779;
 
 // Control identifiers of the three sliders.
 inline constexpr int kSpeedSliderId = 1007;

@@ -105,7 +105,7 @@ class ProfileWindowModel {
   // An area's action (its click, Space on it, an accessibility press).
   ProfileWindowClose Press(int area);
   void RunCommand(ProfileCommand command);
-  // The list's rename (WM_ITEM_EDITED): the item that was edited, from its
+  // The list's rename (item edited): the item that was edited, from its
   // edit start index, now reads `text`.
   void Rename(std::size_t start_index, std::u16string_view text);
 

@@ -2,7 +2,7 @@
 // 220 x 17, that draws nothing itself. Its owner draws track and thumb over
 // the slider's rectangle (AddSliderDrawing with thumbOffset()), told to by the
 // signal `sliderChanged(id)`, which the slider emits whenever it paints and on
-// every mouse move over it (MSG_SLIDER_CHANGED). The owner then redraws only
+// every mouse move over it. The owner then redraws only
 // the slider's rectangle, and only when the position differs from the last one
 // it drew.
 //
@@ -42,7 +42,7 @@ class BitSlider : public QSlider {
   void AddDrawing(DrawList& list) const;
 
  signals:
-  // MSG_SLIDER_CHANGED: the slider painted, or the mouse moved over it.
+  // The slider painted, or the mouse moved over it.
   void sliderChanged(int control_id);
 
  protected:

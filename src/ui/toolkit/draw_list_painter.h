@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "toolkit/draw_list.h"
+#include "ui/toolkit/qt_convert.h"
 #include "ui/toolkit/skin_set.h"
 
 namespace vantor::ui {
@@ -16,8 +17,5 @@ void PaintDrawList(QPainter& painter, const DrawList& list, SkinSet& skins);
 // frames.
 QRect Covered(const DrawOp& op, SkinSet& skins);
 
-// The colour as Qt has it.
-inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-inline QRect ToQRect(Rect r) { return QRect(r.x, r.y, r.width, r.height); }
 
 }  // namespace vantor::ui

@@ -8,7 +8,6 @@
 namespace vantor::ui {
 namespace {
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
   QStringList out;
@@ -37,11 +36,6 @@ std::optional<std::filesystem::path> RunFileDialog(QWidget* owner, const FileReq
 
 }  // namespace
 
-QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.native().c_str()); }
-
-std::filesystem::path ToPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
 
 void QtPrompts::Inform(std::string_view text, std::string_view caption) {
   QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, owner_);

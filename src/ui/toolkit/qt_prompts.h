@@ -6,6 +6,8 @@
 
 #include "windows/prompts.h"
 
+#include "ui/toolkit/qt_convert.h"
+
 namespace vantor::ui {
 
 class QtPrompts : public Prompts {
@@ -22,10 +24,5 @@ class QtPrompts : public Prompts {
  private:
   QPointer<QWidget> owner_;
 };
-
-// A file name as Qt has it, and back (file names are bytes on Linux; these
-// keep names that are not valid UTF-8 intact).
-QString ToQString(const std::filesystem::path& path);
-std::filesystem::path ToPath(const QString& name);
 
 }  // namespace vantor::ui

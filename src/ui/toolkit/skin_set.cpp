@@ -8,12 +8,13 @@
 #include <QPixmap>
 #include <system_error>
 
+#include "ui/toolkit/qt_convert.h"
+
 Q_LOGGING_CATEGORY(lcSkins, "vantor.skins")
 
 namespace vantor::ui {
 namespace {
 
-QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // The entry of `parent` named `name`, exactly or else in another letter case.
 QString FindEntry(const QString& parent, const QString& name) {
@@ -82,7 +83,7 @@ void SkinSet::DecodeAhead(std::span<const SkinPictureName> pictures) {
 }
 
 QString SkinSet::Key(SkinFolder folder, std::string_view name) {
-  return QString::number(int(folder)) + QLatin1Char('/') + ToQString(name);
+  return QString::number(int(folder)) + QLatin1Char('/') + FromUtf8(name);
 }
 
 SkinSet::Entry SkinSet::Decode(const QString& path) {
@@ -134,19 +135,19 @@ void SkinSet::SetBuiltInDir(QString dir) {
 
 QString SkinSet::PathOf(SkinFolder folder, std::string_view name) const {
   if (folder == SkinFolder::kBuiltIn) {
-    if (!builtin_dir_.isEmpty()) return FindEntry(builtin_dir_, ToQString(name));
-    return QStringLiteral(":/builtin/") + ToQString(name);
+    if (!builtin_dir_.isEmpty()) return FindEntry(builtin_dir_, FromUtf8(name));
+    return QStringLiteral(":/builtin/") + FromUtf8(name);
   }
   // Each component of the path is looked up on its own, so that a folder in
   // another letter case is found too.
   QString at = dir_;
-  const QString sub = ToQString(SkinFolderPath(folder));
+  const QString sub = FromUtf8(SkinFolderPath(folder));
   for (const QString& part : sub.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     const QString found = FindEntry(at, part);
     if (found.isEmpty()) return {};
     at = found + QLatin1Char('/');
   }
-  return FindEntry(at, ToQString(name));
+  return FindEntry(at, FromUtf8(name));
 }
 
 SkinSet::Entry SkinSet::Load(const QString& key, SkinFolder folder, std::string_view name) {
@@ -160,7 +161,7 @@ SkinSet::Entry SkinSet::Load(const QString& key, SkinFolder folder, std::string_
     entry = Decode(path);
   }
   if (path.isEmpty())
-    qCDebug(lcSkins) << "no skin picture" << ToQString(name) << "under" << dir_;
+    qCDebug(lcSkins) << "no skin picture" << FromUtf8(name) << "under" << dir_;
   else
     ++decodes_;
   return entry;

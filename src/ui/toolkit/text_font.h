@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/draw_list.h"
+#include "ui/toolkit/qt_convert.h"
 
 namespace vantor::ui {
 
@@ -14,7 +15,5 @@ namespace vantor::ui {
 // ascent plus descent is at most `cell_height`, with the given weight.
 // Results are kept, so asking again is cheap.
 QFont FontForCell(int cell_height, FontWeight weight = FontWeight::kLight);
-
-inline QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 }  // namespace vantor::ui

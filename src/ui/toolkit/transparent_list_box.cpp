@@ -342,10 +342,9 @@ void TransparentListBox::EndEdit(EditEnd how) {
 
   // Last, the parent hears of it.
   for (const ListNotification& n : result.notifications) {
-    if (n.message == WM_ITEM_TEXT_CHANGED) {
-      emit itemTextChanged(n.wparam, QString::fromStdU16String(n.old_text));
-    } else if (n.message == WM_ITEM_EDITED) {
-      emit itemEdited(n.wparam, n.lparam);
+    switch (n.event) {
+      case ListEvent::kItemTextChanged: emit itemTextChanged(n.first, ToQString(n.old_text)); break;
+      case ListEvent::kItemEdited: emit itemEdited(n.first, n.second); break;
     }
   }
 }

@@ -7,7 +7,7 @@
 // the background is the parent's pixels behind the list, no shadow).
 //
 // Editing: a double click inside the selected line emits stopRecording()
-// (WM_STOP_RECORDING) and opens an EditHelper over the line. Enter (on
+// (stopRecording) and opens an EditHelper over the line. Enter (on
 // release) commits, Escape discards; a focus loss, a scroll, a wheel turn or
 // a resize commits; so does endInplaceEdit(true), which windows call before
 // any action that changes the list and before they close. Hiding the list (or
@@ -18,9 +18,9 @@
 // When an edit ends, the list first replaces the line (selected, without
 // selection signals), ends the edit and removes the editor, and only then
 // emits, in this order:
-//   itemEdited(line, delay)          mode kSteps, every commit (WM_ITEM_EDITED)
-//   itemTextChanged(line, old text)  a changed text, notify on (WM_ITEM_TEXT_CHANGED)
-//   itemEdited(start index, line)    mode kProfiles, a changed text (WM_ITEM_EDITED)
+//   itemEdited(line, delay)          mode kSteps, every commit
+//   itemTextChanged(line, old text)  a changed text, notify on
+//   itemEdited(start index, line)    mode kProfiles, a changed text
 // The signals carry plain values, so a parent may take them queued.
 #pragma once
 
@@ -94,13 +94,13 @@ class TransparentListBox : public QListWidget {
   int itemBeingEdited() const { return model_.item_being_edited(); }
   int editStartIndex() const { return model_.edit_start_index(); }
   EditHelper* editor() const { return editor_; }
-  // WM_END_INPLACE_EDIT: ends an open edit, committing or discarding it.
+  // Ends an open edit, committing or discarding it.
   void endInplaceEdit(bool commit) { EndEdit(commit ? EditEnd::kEnter : EditEnd::kEscape); }
 
  signals:
-  void stopRecording();                                       // WM_STOP_RECORDING
-  void itemEdited(int first, int second);                     // WM_ITEM_EDITED
-  void itemTextChanged(int index, const QString& old_text);   // WM_ITEM_TEXT_CHANGED
+  void stopRecording();
+  void itemEdited(int first, int second);
+  void itemTextChanged(int index, const QString& old_text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -17,6 +17,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
 
+#include "ui/toolkit/qt_convert.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/vivid_tree.h"
@@ -35,9 +36,7 @@ constexpr char kCapturedKeysNote[] =
     "Every key pressed while this tab is shown is captured, Tab and Escape included: "
     "leave it with the mouse or the tab buttons.";
 
-Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
 
-QString Caption(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
 
 // A picture button the keyboard and assistive technology reach: it draws only
 // its focus frame (the panel draws its picture) and lets the mouse through to
@@ -190,14 +189,14 @@ void KeyMapPanel::MakeButtons() {
   for (int i = 0; i < kKeyMapButtonCount; ++i) {
     const auto id = KeyMapButton(i);
     if (id == KeyMapButton::kDecoration) continue;  // nothing to press
-    buttons_[std::size_t(i)] = AddButton(Caption(KeyMapPanelModel::ButtonCaption(id)),
+    buttons_[std::size_t(i)] = AddButton(ToQString(KeyMapPanelModel::ButtonCaption(id)),
                                          KeyMapPanelModel::ButtonArea(id),
                                          [this, id] { model_->Press(id); });
   }
   button(KeyMapButton::kTabSingleCombine)->setAccessibleDescription(QString::fromUtf8(kCapturedKeysNote));
   button(KeyMapButton::kDisable)->setCheckable(true);
   for (int row = 0; row < kAdvanceRowCount; ++row) {
-    const QString label = Caption(KeyMapPanelModel::AdvanceLabel(row));
+    const QString label = ToQString(KeyMapPanelModel::AdvanceLabel(row));
     marks_[std::size_t(row)] =
         AddButton(label, KeyMapPanelModel::AdvanceAreaRect(row, AdvanceColumn::kMark),
                   [this, row] { model_->PressAdvance(row, AdvanceColumn::kMark); });

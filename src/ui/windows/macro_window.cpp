@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <utility>
 
+#include "ui/toolkit/qt_convert.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/transparent_list_box.h"
@@ -31,9 +32,7 @@ constexpr Rgb kLoopFieldBackground{24, 25, 28};
 constexpr Rgb kLoopFieldDisabledText{110, 110, 110};
 constexpr int kLoopFieldTextHeight = 14;
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
 
 // The hook as the model installs it: the capture notice, when due, is shown
 // before the hook listens.

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/toolkit/qt_convert.h"
 #include "format/text.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
@@ -27,9 +28,7 @@ namespace vantor::ui {
 
 namespace {
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
 
 std::size_t SliderIndex(SliderId id) {
   switch (id) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "ui/toolkit/qt_convert.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/transparent_list_box.h"
@@ -20,9 +21,7 @@ namespace vantor::ui {
 
 namespace {
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-Point ToPoint(const QPointF& p) { return {qRound(p.x()), qRound(p.y())}; }
 
 }  // namespace
 

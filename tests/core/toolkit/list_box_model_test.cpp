@@ -100,7 +100,7 @@ TEST(ListBoxModel, DelayEditsAreLimitedAndAlwaysReported) {
     EXPECT_TRUE(result.ended);
     EXPECT_FALSE(list.editing());
     ASSERT_FALSE(result.notifications.empty()) << Narrow(c.typed);
-    EXPECT_EQ(result.notifications[0], (ListNotification{WM_ITEM_EDITED, 4, c.delay, {}}));
+    EXPECT_EQ(result.notifications[0], (ListNotification{ListEvent::kItemEdited, 4, c.delay, {}}));
     if (c.line == u"50 ms") {
       // Unchanged: the value is still reported, the line stays.
       EXPECT_FALSE(result.new_text.has_value());
@@ -109,7 +109,7 @@ TEST(ListBoxModel, DelayEditsAreLimitedAndAlwaysReported) {
       EXPECT_EQ(result.new_text, c.line) << Narrow(c.typed);
       ASSERT_EQ(result.notifications.size(), 2u);
       EXPECT_EQ(result.notifications[1],
-                (ListNotification{WM_ITEM_TEXT_CHANGED, 4, 0, u"50 ms"}));
+                (ListNotification{ListEvent::kItemTextChanged, 4, 0, u"50 ms"}));
     }
   }
 }
@@ -162,19 +162,19 @@ TEST(ListBoxModel, NamesAndProfiles) {
       // Refused: the edit is discarded.
       {"empty name", ListMode::kNames, true, u"Macro_002", u"", std::nullopt, {}},
       {"renamed", ListMode::kNames, true, u"Macro_002", u"Jump", u"Jump",
-       {{WM_ITEM_TEXT_CHANGED, 2, 0, u"Macro_002"}}},
+       {{ListEvent::kItemTextChanged, 2, 0, u"Macro_002"}}},
       // 254 units at the most, never splitting a surrogate pair.
       {"long name", ListMode::kNames, true, u"a", long_typed, std::u16string(253, u'x'),
-       {{WM_ITEM_TEXT_CHANGED, 2, 0, u"a"}}},
+       {{ListEvent::kItemTextChanged, 2, 0, u"a"}}},
       {"no notify style", ListMode::kNames, false, u"a", u"b", u"b", {}},
       // Text changed, then edited (start index, index).
       {"profile", ListMode::kProfiles, true, u"Profile_3", u"Games", u"Games",
-       {{WM_ITEM_TEXT_CHANGED, 2, 0, u"Profile_3"}, {WM_ITEM_EDITED, 2, 2, {}}}},
+       {{ListEvent::kItemTextChanged, 2, 0, u"Profile_3"}, {ListEvent::kItemEdited, 2, 2, {}}}},
       {"profile, no notify style", ListMode::kProfiles, false, u"Profile_3", u"Games", u"Games",
-       {{WM_ITEM_EDITED, 2, 2, {}}}},
+       {{ListEvent::kItemEdited, 2, 2, {}}}},
       // An empty profile name goes on: the profile folder decides.
       {"empty profile", ListMode::kProfiles, true, u"P", u"", u"",
-       {{WM_ITEM_TEXT_CHANGED, 2, 0, u"P"}, {WM_ITEM_EDITED, 2, 2, {}}}},
+       {{ListEvent::kItemTextChanged, 2, 0, u"P"}, {ListEvent::kItemEdited, 2, 2, {}}}},
   };
   for (const Case& c : cases) {
     ListBoxModel list(c.mode);
