@@ -41,45 +41,18 @@ SkinSet::SkinSet(QString skin_dir) : dir_(std::move(skin_dir)) {
   if (!dir_.isEmpty() && !dir_.endsWith(QLatin1Char('/'))) dir_ += QLatin1Char('/');
 }
 
-SkinSet::AheadDecoding::~AheadDecoding() {
-  stop.store(true);
-  if (thread.joinable()) thread.join();
-}
-
-bool SkinSet::AheadDecoding::Claim(Ahead& ahead) {
-  AheadState waiting = AheadState::kWaiting;
-  if (!ahead.state.compare_exchange_strong(waiting, AheadState::kDecoding)) return false;
-  if (!stop.load()) ahead.entry = Decode(ahead.path);
-  {
-    const std::lock_guard lock(mutex);
-    ahead.state.store(AheadState::kDone);
-  }
-  done.notify_all();
-  return true;
-}
-
 void SkinSet::DecodeAhead(std::span<const SkinPictureName> pictures) {
   if (ahead_) return;
-  ahead_ = std::make_unique<AheadDecoding>();
   // The paths are found here: the decoding thread reads nothing of this set.
+  std::vector<AheadPicture> work;
   for (const SkinPictureName& picture : pictures) {
     const QString key = Key(picture.folder, picture.name);
-    if (cache_.contains(key)) continue;
-    auto ahead = std::make_unique<Ahead>();
-    ahead->key = key;
-    ahead->path = PathOf(picture.folder, picture.name);
-    ahead_->pictures.push_back(std::move(ahead));
+    if (!cache_.contains(key)) work.push_back({key, PathOf(picture.folder, picture.name)});
   }
-  std::vector<Ahead*> work;
-  for (const auto& ahead : ahead_->pictures) work.push_back(ahead.get());
-  try {
-    ahead_->thread = std::thread([work = std::move(work), decoding = ahead_.get()] {
-      for (Ahead* ahead : work) decoding->Claim(*ahead);
-    });
-  } catch (const std::system_error& e) {
-    // No thread to be had: each picture is decoded when it is first needed.
-    qCWarning(lcSkins) << "decoding when needed:" << e.what();
-  }
+  ahead_ = std::make_unique<AheadQueue<AheadPicture, Entry>>(
+      std::move(work), [](const AheadPicture& picture) { return Decode(picture.path); });
+  // Without a thread, each picture is decoded when it is first needed.
+  if (!ahead_->Start()) qCWarning(lcSkins) << "decoding when needed: no thread to be had";
 }
 
 QString SkinSet::Key(SkinFolder folder, std::string_view name) {
@@ -101,25 +74,15 @@ SkinSet::Entry SkinSet::Decode(const QString& path) {
   return entry;
 }
 
-SkinSet::Ahead* SkinSet::TakeAhead(const QString& key) {
-  if (!ahead_) return nullptr;
-  for (const auto& ahead : ahead_->pictures) {
-    if (ahead->key != key || ahead->taken) continue;
-    // Not begun yet: decoded here at once rather than after those before it.
-    if (!ahead_->Claim(*ahead)) {
-      // Being decoded on the thread: meanwhile this thread decodes those the
-      // thread has not begun, in their order (the window needs them next).
-      for (const auto& other : ahead_->pictures) {
-        if (ahead->state.load() == AheadState::kDone) break;
-        ahead_->Claim(*other);
-      }
-      std::unique_lock lock(ahead_->mutex);
-      ahead_->done.wait(lock, [&] { return ahead->state.load() == AheadState::kDone; });
-    }
-    ahead->taken = true;
-    return ahead.get();
+bool SkinSet::TakeAhead(const QString& key, Entry& entry, QString& path) {
+  if (!ahead_) return false;
+  for (std::size_t i = 0; i < ahead_->size(); ++i) {
+    if (ahead_->item(i).key != key || ahead_->taken(i)) continue;
+    path = ahead_->item(i).path;
+    entry = std::move(ahead_->Take(i));
+    return true;
   }
-  return nullptr;
+  return false;
 }
 
 QString SkinSet::DefaultSkinDir() {
@@ -153,10 +116,7 @@ QString SkinSet::PathOf(SkinFolder folder, std::string_view name) const {
 SkinSet::Entry SkinSet::Load(const QString& key, SkinFolder folder, std::string_view name) {
   Entry entry;
   QString path;
-  if (Ahead* ahead = TakeAhead(key)) {
-    path = ahead->path;
-    entry = std::move(ahead->entry);
-  } else {
+  if (!TakeAhead(key, entry, path)) {
     path = PathOf(folder, name);
     entry = Decode(path);
   }

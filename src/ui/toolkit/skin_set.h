@@ -14,14 +14,12 @@
 #include <QImage>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "toolkit/ahead_queue.h"
 #include "toolkit/skin_manifest.h"
 
 namespace vantor::ui {
@@ -78,44 +76,26 @@ class SkinSet {
     QImage image;
     bool present = false;
   };
-  // One picture to decode ahead. Whichever thread claims it first (the
-  // decoding thread in its turn, or this one when it needs the picture
-  // sooner) decodes it into `entry` and then marks it done; this thread reads
-  // `entry` only after that.
-  enum class AheadState { kWaiting, kDecoding, kDone };
-  struct Ahead {
+  // One picture to decode ahead (the decoding thread reads nothing else of
+  // the set).
+  struct AheadPicture {
     QString key;
     QString path;
-    Entry entry;
-    std::atomic<AheadState> state{AheadState::kWaiting};
-    bool taken = false;
-  };
-  // The pictures and the thread that decodes them; ending it stops the
-  // thread after the picture at hand and joins it.
-  struct AheadDecoding {
-    std::vector<std::unique_ptr<Ahead>> pictures;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;  // for `done` alone
-    std::condition_variable done;
-    std::thread thread;
-    ~AheadDecoding();
-    // Decodes `ahead` unless another thread has claimed it; true when this
-    // call did.
-    bool Claim(Ahead& ahead);
   };
 
   static QString Key(SkinFolder folder, std::string_view name);
   static Entry Decode(const QString& path);
   // The picture under `key`: the one decoded ahead, else decoded now.
   Entry Load(const QString& key, SkinFolder folder, std::string_view name);
-  // The picture decoded ahead under `key`, waited for; nullptr when none is.
-  Ahead* TakeAhead(const QString& key);
+  // The picture decoded ahead under `key` (waited for), and its path; false
+  // when none is.
+  bool TakeAhead(const QString& key, Entry& entry, QString& path);
 
   QString dir_;
   QString builtin_dir_;
   QHash<QString, Entry> cache_;
   int decodes_ = 0;
-  std::unique_ptr<AheadDecoding> ahead_;
+  std::unique_ptr<AheadQueue<AheadPicture, Entry>> ahead_;
 };
 
 // The application's icon from the set's built-in pictures (builtin::kAppIcons).
