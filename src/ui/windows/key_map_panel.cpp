@@ -38,27 +38,6 @@ constexpr char kCapturedKeysNote[] =
 
 
 
-// A picture button the keyboard and assistive technology reach: it draws only
-// its focus frame (the panel draws its picture) and lets the mouse through to
-// the panel, which hit-tests every click itself.
-class PictureButton final : public QAbstractButton {
- public:
-  explicit PictureButton(QWidget* parent) : QAbstractButton(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::TabFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter painter(this);
-    QPen pen(ToQColor(kWhite));
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-};
-
 // A box that shows captured key names only: read-only, with its caret drawn
 // at the end while it has the focus, so that the box that listens shows.
 class CaptureBox final : public QLineEdit {
@@ -111,29 +90,14 @@ void StyleControl(QWidget* control) {
 
 QRect ToQRectOf(KeyMapControl control) { return ToQRect(KeyMapPanelModel::ControlRect(control)); }
 
-QRect FrameRect(const HitRect& area) {
-  return ToQRect(area.Grown(kFocusFrameMargin).AsRect());
-}
-
 }  // namespace
 
 KeyMapPanel::KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins, const CaptureHookMaker& make_hook,
                          Prompts* prompts, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      skins_(skins),
+    : SkinnedDialog(skins, SkinFolder::kCustom, "Custom_BK.png", QString::fromUtf8(kKeyMapTitle), parent),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
-  setWindowTitle(QString::fromUtf8(kKeyMapTitle));
   setAccessibleDescription(QString::fromUtf8(kCapturedKeysNote));
-  setWindowModality(Qt::ApplicationModal);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(true);
-
-  // The panel takes the size of its background picture.
-  const QSize size = skins_.SizeOf(SkinFolder::kCustom, "Custom_BK.png");
-  setFixedSize(size);
-  back_ = QImage(size, kBackBufferFormat);
-  back_.fill(Qt::black);
 
   hook_ = make_hook(this, [this](int vk, bool release) {
     if (release) return;
@@ -176,12 +140,10 @@ KeyMapPanel::~KeyMapPanel() {
 // ---- Making -------------------------------------------------------------------------
 
 QAbstractButton* KeyMapPanel::AddButton(const QString& name, HitRect area, std::function<void()> press) {
-  auto* b = new PictureButton(this);
+  // The button is as large as its focus frame.
+  PictureButton* b = AddPictureButton(area.Grown(kFocusFrameMargin), name,
+                                      [this, press = std::move(press)] { Act(press); });
   b->setObjectName(name);
-  b->setText(name);
-  b->setAccessibleName(name);
-  b->setGeometry(FrameRect(area));
-  connect(b, &QAbstractButton::clicked, this, [this, press = std::move(press)] { Act(press); });
   return b;
 }
 
@@ -240,14 +202,14 @@ void KeyMapPanel::MakeControls() {
     Sync();
   });
 
-  tree_ = new VividTree(&skins_, this);
+  tree_ = new VividTree(&skins(), this);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setAccessibleName(QStringLiteral("Basic"));
   tree_->setBackgroundMode(VividTree::kSolidBackground);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->setFont(FontForCell(kControlTextHeight, FontWeight::kNormal));
   DarkScrollBars(tree_);
-  if (const QImage* icon = skins_.Picture(SkinFolder::kBuiltIn, builtin::kAppIcon16))
+  if (const QImage* icon = skins().Picture(SkinFolder::kBuiltIn, builtin::kAppIcon16))
     tree_->SetItemIcon(QIcon(QPixmap::fromImage(*icon)));
   tree_->setGeometry(ToQRectOf(KeyMapControl::kTree));
   const auto index_of = [](QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : -1; };
@@ -350,12 +312,7 @@ void KeyMapPanel::reject() {
 
 // ---- Taking over the model's state -------------------------------------------------------
 
-void KeyMapPanel::Repaint() {
-  back_.fill(Qt::black);
-  QPainter painter(&back_);
-  PaintDrawList(painter, model_->Compose(), skins_);
-  update();
-}
+void KeyMapPanel::Repaint() { PaintAll(model_->Compose()); }
 
 void KeyMapPanel::Sync() {
   if (!model_->is_open()) {
@@ -444,20 +401,11 @@ void KeyMapPanel::SyncButtons() {
 
 // ---- Painting and input ------------------------------------------------------------------
 
-void KeyMapPanel::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), back_, area);
-}
-
 void KeyMapPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     drag_handle_ = model_->IsDragHandle(ToPoint(event->position()));
     dragging_ = false;
-    moving_by_travel_ = false;
     press_global_ = event->globalPosition().toPoint();
-    origin_ = pos();
   }
   event->accept();
 }
@@ -466,10 +414,9 @@ void KeyMapPanel::mouseMoveEvent(QMouseEvent* event) {
   if ((event->buttons() & Qt::LeftButton) && drag_handle_) {
     if (!dragging_) {
       dragging_ = true;
-      QWindow* handle = windowHandle();
-      moving_by_travel_ = handle == nullptr || !handle->startSystemMove();
+      StartDrag(press_global_);
     }
-    if (moving_by_travel_) move(origin_ + event->globalPosition().toPoint() - press_global_);
+    FollowDrag(event->globalPosition().toPoint());
   }
   if (model_->MouseMove(ToPoint(event->position()))) Repaint();
   event->accept();
@@ -479,7 +426,8 @@ void KeyMapPanel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   event->accept();
   const bool dragged = dragging_;
-  drag_handle_ = dragging_ = moving_by_travel_ = false;
+  drag_handle_ = dragging_ = false;
+  EndDrag();
   if (dragged) return;  // the end of a move, not a click
   const Point at = ToPoint(event->position());
   Act([this, at] { model_->Click(at); });

@@ -31,6 +31,7 @@
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/capture_hook.h"
+#include "ui/windows/skinned_dialog.h"
 #include "windows/key_map_panel.h"
 #include "windows/main_window_host.h"
 
@@ -48,7 +49,7 @@ struct KeyMapPanelParts {
   const MacroTable& saved_macros;
 };
 
-class KeyMapPanel : public QDialog, private KeyMapPanelHost {
+class KeyMapPanel : public SkinnedDialog, private KeyMapPanelHost {
   Q_OBJECT
 
  public:
@@ -65,8 +66,6 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   KeyMapOutcome Run();
 
   KeyMapPanelModel& model() { return *model_; }
-  // The composed picture, as last copied to the screen.
-  const QImage& picture() const { return back_; }
 
   // Controls and picture buttons (also found by object name).
   QLineEdit* single_box() const { return single_box_; }
@@ -81,7 +80,6 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   void reject() override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -108,12 +106,10 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   void Repaint();
   bool OwnsWidget(QObject* object) const;
 
-  SkinSet& skins_;
   QtPrompts qt_prompts_;
   Prompts* prompts_;
   std::unique_ptr<CaptureHook> hook_;
   std::unique_ptr<KeyMapPanelModel> model_;
-  QImage back_;
 
   QLineEdit* single_box_ = nullptr;
   QLineEdit* combination_box_ = nullptr;
@@ -127,9 +123,7 @@ class KeyMapPanel : public QDialog, private KeyMapPanelHost {
   // Dragging: a press on a drag handle, then a move.
   bool drag_handle_ = false;
   bool dragging_ = false;
-  bool moving_by_travel_ = false;  // no system move: the panel follows the pointer
   QPoint press_global_;
-  QPoint origin_;
 };
 
 // The main window's opener (MainWindowPlugins::key_map): the panel over

@@ -55,6 +55,7 @@ class SkinnedDialog : public QDialog {
   const QImage& picture() const { return back_; }
 
  protected:
+  SkinSet& skins() { return skins_; }
   // The whole picture anew (black where nothing is drawn).
   void PaintAll(const DrawList& list);
   // A part of the picture drawn over; `areas` are copied to the screen.
