@@ -23,6 +23,7 @@
 #include "harness/vantor_process.h"
 #include "harness/x_desktop.h"
 #include "harness/xvfb.h"
+#include "windows/log_lines.h"
 
 namespace vantor {
 namespace {
@@ -132,7 +133,7 @@ int Run() {
     auto vantor = Launch({VANTOR_APP_PATH, "--sysroot", sim.mount().string(), "--data-dir", data.string()},
                          temp.path(), "attached");
     std::vector<std::string> windows;
-    const bool up = vantor->WaitForLog("keyboard settings taken over") && apptest::WaitUntil([&] {
+    const bool up = vantor->WaitForLog(log_lines::kSettingsTakenOver) && apptest::WaitUntil([&] {
       windows = xtest::VisibleWindows("^Tarvos - Professional Gaming Keyboard$", temp.path());
       return !windows.empty();
     });
@@ -140,7 +141,7 @@ int Run() {
       xtest::Xdo({"mousemove", "--window", windows.front(), "965", "12"}, temp.path());
       xtest::Xdo({"click", "1"}, temp.path());
     }
-    if (!up || !vantor->WaitForLog("window hidden to the tray")) {
+    if (!up || !vantor->WaitForLog(log_lines::kHiddenToTray)) {
       std::fprintf(stderr, "idle_bench: vantor did not go to the tray\n%s", vantor->Log().c_str());
       return 2;
     }
@@ -154,7 +155,7 @@ int Run() {
     const fs::path empty_data = temp.path() / "data-udev";
     fs::create_directories(empty_data);
     auto vantor = Launch({VANTOR_APP_PATH, "--sysroot", "/", "--data-dir", empty_data.string()}, temp.path(), "udev");
-    if (!vantor->WaitForLog("window hidden to the tray")) {
+    if (!vantor->WaitForLog(log_lines::kHiddenToTray)) {
       std::fprintf(stderr, "idle_bench: vantor did not go to the tray\n%s", vantor->Log().c_str());
       return 2;
     }

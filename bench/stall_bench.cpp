@@ -23,6 +23,7 @@
 #include "harness/child_process.h"
 #include "harness/sim_harness.h"
 #include "harness/temp_dir.h"
+#include "harness/window_actions.h"
 #include "platform/linux/connection.h"
 #include "store/files.h"
 #include "ui/shell/single_instance.h"
@@ -127,7 +128,8 @@ int Run() {
   FirmwareVersion version;
   SkinSet skins(QStringLiteral(VANTOR_SKIN_DIR));
   YesPrompts prompts;
-  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, connection.link(), version, runner}, skins,
+  harness::CountingWindowActions actions;
+  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, connection.link(), version, runner}, actions, skins,
                     &prompts);
   window.show();
   QCoreApplication::processEvents();

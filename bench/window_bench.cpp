@@ -24,6 +24,7 @@
 #include "store/files.h"
 #include "harness/no_keyboard.h"
 #include "harness/temp_dir.h"
+#include "harness/window_actions.h"
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/main_window.h"
@@ -77,7 +78,8 @@ int Run(const QString& skin_dir) {
   }
 
   InlineRunner runner(link);
-  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, link, version, runner}, skins);
+  harness::CountingWindowActions actions;
+  MainWindow window(MainWindowParts{*state, assignment, *macros, dir, link, version, runner}, actions, skins);
   window.show();
   FillWindow fill(window.size());
   fill.show();

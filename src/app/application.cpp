@@ -61,7 +61,7 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
   window_ = std::make_unique<ui::MainWindow>(
       MainWindowParts{*state_, *assignment_, *saved_macros_, *data_dir_, connection_->link(),
                       keyboard_version_, *device_thread_},
-      *skins_, options_.prompts);
+      *this, *skins_, options_.prompts);
 
   port_ = std::make_unique<hidraw::ConnectionPort>(*connection_, [this](const std::string& sentence) {
     qCWarning(lcApp).noquote() << FromUtf8(sentence);
@@ -76,22 +76,6 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
                                  .arg(FromPath(updater_path_))
                                  .arg(file_version_.major)
                                  .arg(file_version_.minor);
-
-  ui::MainWindowPlugins plugins;
-  plugins.start_updater = [this] { return StartUpdater(updater_path_, launcher_); };
-  plugins.open_home_page = [this] { return OpenHomePage(kHomePageAddress, launcher_); };
-  plugins.key_map = [this](QWidget* parent) {
-    return ui::RunKeyMapPanel(parent, {*assignment_, *state_, *saved_macros_}, *skins_);
-  };
-  plugins.macro_manager = [this](QWidget* parent, MacroTable& saved) {
-    return ui::RunMacroManager(parent, *skins_, saved) ? EditorResult::kOk : EditorResult::kCancel;
-  };
-  plugins.profile_manager = [this](QWidget* parent) {
-    return ui::RunProfileManager(parent, *skins_, *data_dir_, data_dir_result_.program_dir, *state_)
-               ? EditorResult::kOk
-               : EditorResult::kCancel;
-  };
-  window_->SetPlugins(std::move(plugins));
 
   // Steps 8-10: MacroDefine.bin's place is the data directory's; the marks,
   // the hover flags and the selected key start cleared.
@@ -122,6 +106,42 @@ void Application::JoinWorkers() {
 }
 
 void Application::CloseHandles() { connection_->Close(); }
+
+// ---- The window's actions ----------------------------------------------------------
+
+void Application::Hide() {
+  if (shell_ != nullptr) shell_->HideWindow();
+}
+
+void Application::Close() {
+  if (shell_ != nullptr) {
+    shell_->Quit();
+  } else {
+    window_->hide();
+  }
+}
+
+EditorResult Application::OpenKeyMap() {
+  return ui::RunKeyMapPanel(window_.get(), {*assignment_, *state_, *saved_macros_}, *skins_);
+}
+
+EditorResult Application::OpenMacroManager(MacroTable& saved) {
+  return ui::RunMacroManager(window_.get(), *skins_, saved) ? EditorResult::kOk : EditorResult::kCancel;
+}
+
+EditorResult Application::OpenProfileManager() {
+  return ui::RunProfileManager(window_.get(), *skins_, *data_dir_, data_dir_result_.program_dir, *state_)
+             ? EditorResult::kOk
+             : EditorResult::kCancel;
+}
+
+void Application::OfferFirmwareUpdate() {
+  if (shell_ != nullptr) shell_->OfferFirmware();
+}
+
+Status Application::StartUpdater() { return vantor::StartUpdater(updater_path_, launcher_); }
+
+Status Application::OpenHomePage() { return vantor::OpenHomePage(kHomePageAddress, launcher_); }
 
 void Application::RunProgramKey(Byte code) {
   if (ending_) return;

@@ -31,13 +31,25 @@
 
 namespace vantor::app {
 
+// The shell's answers to the window's requests that concern the whole
+// program (the shell attaches itself once it exists).
+class ShellControls {
+ public:
+  virtual ~ShellControls() = default;
+  virtual void HideWindow() = 0;     // the minimise button and Cancel
+  virtual void OfferFirmware() = 0;  // after a full refresh
+  virtual void Quit() = 0;           // the close button, a close from outside
+};
+
 struct Options {
   std::optional<std::filesystem::path> sysroot;   // --sysroot (else $VANTOR_SYSROOT or /)
   std::optional<std::filesystem::path> data_dir;  // --data-dir
   Prompts* prompts = nullptr;  // where messages go; default: message boxes on the window
 };
 
-class Application : public QObject {
+// The window's actions are the application's: the editors, the launches, and
+// through the shell, hiding, the firmware offer and the end.
+class Application : public QObject, public WindowActions {
   Q_OBJECT
 
  public:
@@ -53,7 +65,18 @@ class Application : public QObject {
   void JoinWorkers();   // the listener stopped and joined; the device thread joined
   void CloseHandles();
 
+  // ---- WindowActions ----------------------------------------------------------------
+  void Hide() override;
+  void Close() override;
+  EditorResult OpenKeyMap() override;
+  EditorResult OpenMacroManager(MacroTable& saved) override;
+  EditorResult OpenProfileManager() override;
+  void OfferFirmwareUpdate() override;
+  Status StartUpdater() override;
+  Status OpenHomePage() override;
+
   // ---- For the shell ------------------------------------------------------------
+  void AttachShell(ShellControls* shell) { shell_ = shell; }
   ui::MainWindow& window() { return *window_; }
   MainWindowModel& model() { return window_->model(); }
   Prompts& prompts() { return window_->prompts(); }
@@ -87,6 +110,7 @@ class Application : public QObject {
   std::unique_ptr<ui::SkinSet> skins_;
   std::unique_ptr<ui::MainWindow> window_;
   std::unique_ptr<StartupReadBack> read_back_;
+  ShellControls* shell_ = nullptr;
   bool ending_ = false;
 };
 

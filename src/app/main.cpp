@@ -21,6 +21,7 @@
 #include "ui/toolkit/theme.h"
 #include "ui/windows/first_paint_probe.h"
 #include "windows/main_window.h"
+#include "windows/log_lines.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   if (skins->PathOf(vantor::SkinFolder::kMain, "main.png").isEmpty())
     qWarning().noquote() << "no skin in" << skins->dir() << "- the window has no pictures";
   else
-    qInfo().noquote() << "skins from" << skins->dir();
+    qInfo().noquote() << vantor::log_lines::kSkinsFrom << skins->dir();
   QApplication::setWindowIcon(vantor::ui::AppIcon(*skins));
   font_config.Wait();
   vantor::app::Application application(std::move(options), std::move(skins));

@@ -6,6 +6,7 @@
 
 #include "ui/toolkit/qt_convert.h"
 #include "windows/firmware_offer.h"
+#include "windows/log_lines.h"
 
 Q_LOGGING_CATEGORY(lcShell, "vantor.shell")
 
@@ -16,58 +17,23 @@ namespace {
 
 void LogHide(ui::HideAction action) {
   switch (action) {
-    case ui::HideAction::kHideToTray: qCInfo(lcShell) << "window hidden to the tray"; break;
-    case ui::HideAction::kMinimise: qCInfo(lcShell) << "window minimised (no tray)"; break;
-    case ui::HideAction::kStayShown: qCInfo(lcShell) << "window stays shown (no tray)"; break;
+    case ui::HideAction::kHideToTray: qCInfo(lcShell) << log_lines::kHiddenToTray; break;
+    case ui::HideAction::kMinimise: qCInfo(lcShell) << log_lines::kMinimisedNoTray; break;
+    case ui::HideAction::kStayShown: qCInfo(lcShell) << log_lines::kStaysShownNoTray; break;
   }
 }
 
 }  // namespace
 
-// What the tray does to the main window.
-class Shell::TrayWindowAdapter final : public ui::TrayWindow {
- public:
-  TrayWindowAdapter(Application& app, ui::OrderlyEnd& end) : app_(app), end_(end) {}
-  bool CommandOpen() const override { return app_.connection().CommandOpen(); }
-  void ShowNormalRaised() override { ui::ShowNormalRaised(app_.window()); }
-  void Hide() override { app_.window().hide(); }
-  void Minimise() override { app_.window().showMinimized(); }
-  // The tray menu's Exit: nothing is saved.
-  void Exit() override { end_.RequestQuit(); }
-
- private:
-  Application& app_;
-  ui::OrderlyEnd& end_;
-};
-
-// What the hot-plug steps ask of the main window.
-class Shell::HotPlugWindowAdapter final : public HotPlugWindow {
- public:
-  explicit HotPlugWindowAdapter(Application& app) : app_(app) {}
-  void SetSlidersFromImage() override { app_.model().SetSlidersFromImage(); }
-  // The refresh message (0, 0).
-  void RefreshFull() override { app_.model().Refresh(RefreshKind::kFull); }
-  void KeyboardRemoved() override { app_.window().Repaint(); }
-  void Log(std::string_view line) override { qCDebug(lcShell).noquote() << FromUtf8(line); }
-
- private:
-  Application& app_;
-};
-
 Shell::Shell(Application& app, ui::OrderlyEnd& end, ui::Tray::Desktop desktop)
     : app_(app), end_(end), desktop_(std::move(desktop)) {
-  ui::MainWindow& window = app_.window();
-  // The minimise button and Cancel.
-  window.plugins().hide = [this](QWidget*) { Hide(ui::HideRequest::kMinimiseButton); };
-  window.plugins().after_full_refresh = [this](QWidget*) { AfterFullRefresh(); };
-  // The close button (after it has written the device copies) and a close
-  // from outside end the program.
-  window.SetOnClose([this] { end_.RequestQuit(); });
+  app_.AttachShell(this);
 }
 
 Shell::~Shell() {
   RemoveTray();
   StopWatchingDevices();
+  app_.AttachShell(nullptr);
 }
 
 void Shell::Start() {
@@ -77,7 +43,7 @@ void Shell::Start() {
 }
 
 void Shell::ShowWindowRequested() {
-  qCInfo(lcShell) << "a later start asked for the window";
+  qCInfo(lcShell) << log_lines::kLaterStartAsked;
   ui::ShowNormalRaised(app_.window());
 }
 
@@ -94,8 +60,7 @@ void Shell::StopWatchingDevices() {
 // ---- Start-up -----------------------------------------------------------------------
 
 void Shell::WatchDevices() {
-  hot_plug_window_ = std::make_unique<HotPlugWindowAdapter>(app_);
-  steps_ = std::make_unique<HotPlugSteps>(HotPlugParts{app_.port(), app_.read_back(), *hot_plug_window_,
+  steps_ = std::make_unique<HotPlugSteps>(HotPlugParts{app_.port(), app_.read_back(), *this,
                                                        app_.connection().link(), app_.device_runner(),
                                                        app_.state().image,
                                                        app_.keyboard_version(), pacer_, settle_timer_});
@@ -109,8 +74,7 @@ void Shell::WatchDevices() {
 }
 
 void Shell::AddTray() {
-  tray_window_ = std::make_unique<TrayWindowAdapter>(app_, end_);
-  tray_ = std::make_unique<ui::Tray>(*tray_window_, desktop_);
+  tray_ = std::make_unique<ui::Tray>(static_cast<ui::TrayWindow&>(*this), desktop_);
   tray_->Show();
 }
 
@@ -132,11 +96,29 @@ void Shell::LogWarning(std::string_view line) { qCWarning(lcShell).noquote() << 
 
 // ---- The window's requests ---------------------------------------------------------------
 
-void Shell::Hide(ui::HideRequest request) {
-  if (tray_) LogHide(tray_->Hide(request));  // the tray exists from step 17 on
+void Shell::HideWindow() {
+  if (tray_) LogHide(tray_->Hide(ui::HideRequest::kMinimiseButton));  // the tray exists from step 17 on
 }
 
-void Shell::AfterFullRefresh() {
+void Shell::Quit() { end_.RequestQuit(); }
+
+// ---- The tray's requests -------------------------------------------------------------------
+
+bool Shell::CommandOpen() const { return app_.connection().CommandOpen(); }
+void Shell::ShowNormalRaised() { ui::ShowNormalRaised(app_.window()); }
+void Shell::Hide() { app_.window().hide(); }
+void Shell::Minimise() { app_.window().showMinimized(); }
+void Shell::Exit() { end_.RequestQuit(); }
+
+// ---- The hot-plug steps' requests ------------------------------------------------------------
+
+void Shell::SetSlidersFromImage() { app_.model().SetSlidersFromImage(); }
+// The refresh message (0, 0).
+void Shell::RefreshFull() { app_.model().Refresh(RefreshKind::kFull); }
+void Shell::KeyboardRemoved() { app_.window().Repaint(); }
+void Shell::Log(std::string_view line) { qCDebug(lcShell).noquote() << FromUtf8(line); }
+
+void Shell::OfferFirmware() {
   // The question's event loop must not run a removal or an arrival.
   std::optional<HotPlugSteps::Hold> hold;
   if (steps_) hold.emplace(*steps_);

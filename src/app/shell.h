@@ -2,7 +2,8 @@
 // keyboard coming and going (the hot-plug source and steps), the tray icon
 // with the one decision of where the window goes when it is hidden, the
 // firmware offer after every full refresh, and the window's ways to end the
-// program. It is the start-up's StartupShell.
+// program. It is the start-up's StartupShell, the application's
+// ShellControls, and the window the tray and the hot-plug steps act on.
 //
 // Events of the hot-plug source wait while the start-up runs (a message box
 // of the start-up runs an event loop) and while the firmware offer asks; they
@@ -23,7 +24,11 @@
 
 namespace vantor::app {
 
-class Shell final : public QObject, public StartupShell {
+class Shell final : public QObject,
+                    public StartupShell,
+                    public ShellControls,
+                    private ui::TrayWindow,
+                    private HotPlugWindow {
   Q_OBJECT
 
  public:
@@ -49,28 +54,38 @@ class Shell final : public QObject, public StartupShell {
   void LogInfo(std::string_view line) override;
   void LogWarning(std::string_view line) override;
 
+  // ---- ShellControls ---------------------------------------------------------
+  void HideWindow() override;
+  void OfferFirmware() override;
+  void Quit() override;
+
   // For tests.
   ui::Tray* tray() { return tray_.get(); }
   HotPlugSteps* steps() { return steps_.get(); }
   ui::HotPlugSource* source() { return source_.get(); }
 
  private:
-  class TrayWindowAdapter;
-  class HotPlugWindowAdapter;
+  // ---- What the tray does to the window (ui::TrayWindow) ----------------------
+  bool CommandOpen() const override;
+  void ShowNormalRaised() override;
+  void Hide() override;
+  void Minimise() override;
+  void Exit() override;  // the tray menu's Exit: nothing is saved
 
-  void Hide(ui::HideRequest request);
-  void AfterFullRefresh();
+  // ---- What the hot-plug steps ask of the window (HotPlugWindow) -------------
+  void SetSlidersFromImage() override;
+  void RefreshFull() override;
+  void KeyboardRemoved() override;
+  void Log(std::string_view line) override;
 
   Application& app_;
   ui::OrderlyEnd& end_;
   ui::Tray::Desktop desktop_;
   SleepingPacer pacer_;  // the user-interface thread's
   ui::QtSingleShotTimer settle_timer_;
-  std::unique_ptr<HotPlugWindowAdapter> hot_plug_window_;
   std::unique_ptr<HotPlugSteps> steps_;
   std::unique_ptr<ui::HotPlugSource> source_;
   std::optional<HotPlugSteps::Hold> start_hold_;
-  std::unique_ptr<TrayWindowAdapter> tray_window_;
   std::unique_ptr<ui::Tray> tray_;
 };
 

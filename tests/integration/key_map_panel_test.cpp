@@ -22,6 +22,7 @@
 #ifdef VANTOR_APP_PATH
 
 #include "integration/vantor_window.h"
+#include "windows/log_lines.h"
 
 namespace vantor {
 namespace {
@@ -66,10 +67,10 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
   // A click on the key in the keyboard picture; the panel opens on it,
   // listening.
   void OpenPanel(int key) {
-    const std::size_t opened = LogCount("open, capturing keys");
+    const std::size_t opened = LogCount(log_lines::kKeyMapOpen);
     const KeyRect r = Rectangle(key);
     Click(275 + (r.left + r.right) / 2, 85 + (r.top + r.bottom) / 2);
-    ASSERT_TRUE(WaitUntil([&] { return LogCount("open, capturing keys") > opened; })) << vantor_->Log();
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(log_lines::kKeyMapOpen) > opened; })) << vantor_->Log();
     ASSERT_TRUE(WaitUntil([&] { return !Windows(kPanelTitle).empty(); })) << vantor_->Log();
     panel_ = Windows(kPanelTitle).front();
   }
@@ -81,10 +82,10 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
   // each of `vks`.
   void Capture(const std::string& keys, const std::vector<int>& vks) {
     std::vector<std::size_t> before;
-    for (const int vk : vks) before.push_back(LogCount("captured virtual key " + std::to_string(vk)));
+    for (const int vk : vks) before.push_back(LogCount(std::string(log_lines::kCapturedKey) + " " + std::to_string(vk)));
     Xdo({"key", keys});
     for (std::size_t i = 0; i < vks.size(); ++i) {
-      const std::string line = "captured virtual key " + std::to_string(vks[i]);
+      const std::string line = std::string(log_lines::kCapturedKey) + " " + std::to_string(vks[i]);
       ASSERT_TRUE(WaitUntil([&] { return LogCount(line) > before[i]; })) << keys << "\n" << vantor_->Log();
     }
   }

@@ -19,6 +19,7 @@
 #include "harness/vantor_process.h"
 #include "harness/x_desktop.h"
 #include "support/xvfb.h"
+#include "windows/log_lines.h"
 
 #ifdef VANTOR_APP_PATH
 
@@ -122,7 +123,7 @@ class VantorDesktopTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(VantorDesktopTest, MinimiseALaterStartAndTheEnd) {
-  auto vantor = Start(sim_->mount(), "keyboard settings taken over");
+  auto vantor = Start(sim_->mount(), log_lines::kSettingsTakenOver);
   ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); })) << vantor->Log();
   const std::string window = Windows().front();
   // With the keyboard there, the notice line is empty (once the window shows
@@ -135,17 +136,17 @@ TEST_P(VantorDesktopTest, MinimiseALaterStartAndTheEnd) {
 
   ClickWindow(window, 965, 12);  // minimise
   if (with_tray()) {
-    ASSERT_TRUE(vantor->WaitForLog("window hidden to the tray")) << vantor->Log();
+    ASSERT_TRUE(vantor->WaitForLog(log_lines::kHiddenToTray)) << vantor->Log();
     EXPECT_TRUE(WaitUntil([&] { return Windows().empty(); })) << vantor->Log();
   } else {
-    ASSERT_TRUE(vantor->WaitForLog("window minimised (no tray)")) << vantor->Log();
+    ASSERT_TRUE(vantor->WaitForLog(log_lines::kMinimisedNoTray)) << vantor->Log();
     EXPECT_TRUE(AskedIconic(window));
     EXPECT_EQ(Windows(), std::vector<std::string>{window}) << "the window stays reachable";
   }
 
   auto later = Start(sim_->mount(), "");
   EXPECT_EQ(later->WaitExit(), 0) << later->Log();
-  ASSERT_TRUE(vantor->WaitForLog("a later start asked for the window")) << vantor->Log();
+  ASSERT_TRUE(vantor->WaitForLog(log_lines::kLaterStartAsked)) << vantor->Log();
   EXPECT_TRUE(WaitUntil([&] { return Windows() == std::vector<std::string>{window}; })) << vantor->Log();
 
   if (with_tray()) {
@@ -157,15 +158,15 @@ TEST_P(VantorDesktopTest, MinimiseALaterStartAndTheEnd) {
 }
 
 TEST_P(VantorDesktopTest, WithoutAKeyboardTheWindowGoesToTheTrayOrShowsTheNotice) {
-  auto vantor = Start(no_keyboard(), "no keyboard at start");
+  auto vantor = Start(no_keyboard(), log_lines::kNoKeyboardAtStart);
   if (with_tray()) {
-    ASSERT_TRUE(vantor->WaitForLog("window hidden to the tray")) << vantor->Log();
+    ASSERT_TRUE(vantor->WaitForLog(log_lines::kHiddenToTray)) << vantor->Log();
     // Never shown: no window of that name was ever made.
     const auto made = simtest::RunProgram({xtest::FindProgram("xdotool"), "search", "--name", kTitle}, sim_->scratch());
     EXPECT_EQ(made.out, "") << "the main window was mapped";
     vantor->Signal(SIGTERM);
   } else {
-    ASSERT_TRUE(vantor->WaitForLog("window stays shown (no tray)")) << vantor->Log();
+    ASSERT_TRUE(vantor->WaitForLog(log_lines::kStaysShownNoTray)) << vantor->Log();
     ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); })) << vantor->Log();
     const std::string window = Windows().front();
     EXPECT_FALSE(AskedIconic(window));

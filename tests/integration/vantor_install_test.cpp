@@ -11,6 +11,7 @@
 #include "harness/sim_harness.h"
 #include "support/fuse.h"
 #include "harness/vantor_process.h"
+#include "windows/log_lines.h"
 
 #if defined(VANTOR_APP_PATH) && defined(VANTOR_BUILD_DIR) && defined(VANTOR_CMAKE_COMMAND)
 
@@ -40,8 +41,8 @@ TEST(VantorInstallTest, AnInstalledProgramFindsItsSkinsAndReadsTheKeyboard) {
       .argv = {program.string(), "--sysroot", sim.mount().string(), "--data-dir", data.string()},
       .log = sim.scratch() / "vantor.log",
       .runtime_dir = apptest::MakeRuntimeDir(sim.scratch() / "xdg")});
-  ASSERT_TRUE(vantor.WaitForLog("keyboard settings taken over")) << vantor.Log();
-  EXPECT_TRUE(vantor.LogHas("skins from " + skins.string() + "\n")) << vantor.Log();
+  ASSERT_TRUE(vantor.WaitForLog(log_lines::kSettingsTakenOver)) << vantor.Log();
+  EXPECT_TRUE(vantor.LogHas(std::string(log_lines::kSkinsFrom) + " " + skins.string() + "\n")) << vantor.Log();
   EXPECT_FALSE(vantor.LogHas("no skin")) << vantor.Log();
   vantor.Signal(SIGTERM);
   EXPECT_EQ(vantor.WaitExit(), 0) << vantor.Log();

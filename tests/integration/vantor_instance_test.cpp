@@ -12,6 +12,7 @@
 
 #include "harness/temp_dir.h"
 #include "harness/vantor_process.h"
+#include "windows/log_lines.h"
 
 #ifdef VANTOR_APP_PATH
 
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 using apptest::VantorProcess;
 using apptest::WaitUntil;
 
-constexpr char kStarted[] = "no keyboard at start";
-constexpr char kShowAsked[] = "a later start asked for the window";
 
 class VantorInstanceTest : public ::testing::Test {
  protected:
@@ -49,17 +48,17 @@ class VantorInstanceTest : public ::testing::Test {
 
 TEST_F(VantorInstanceTest, ALaterStartEndsWithZeroAndTheFirstShowsItsWindow) {
   auto first = Start();
-  ASSERT_TRUE(first->WaitForLog(kStarted)) << first->Log();
+  ASSERT_TRUE(first->WaitForLog(log_lines::kNoKeyboardAtStart)) << first->Log();
   for (int i = 1; i <= 2; ++i) {
     auto later = Start();
     EXPECT_EQ(later->WaitExit(), 0) << later->Log();
     EXPECT_EQ(later->Log(), "") << "a later start says nothing";
-    EXPECT_TRUE(WaitUntil([&] { return first->LogCount(kShowAsked) == i; })) << first->Log();
+    EXPECT_TRUE(WaitUntil([&] { return first->LogCount(log_lines::kLaterStartAsked) == i; })) << first->Log();
   }
   for (const int number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(number);
     auto process = number == SIGTERM ? std::move(first) : Start();
-    ASSERT_TRUE(process->WaitForLog(kStarted)) << process->Log();
+    ASSERT_TRUE(process->WaitForLog(log_lines::kNoKeyboardAtStart)) << process->Log();
     process->Signal(number);
     EXPECT_EQ(process->WaitExit(), 0) << process->Log();
   }
@@ -67,16 +66,16 @@ TEST_F(VantorInstanceTest, ALaterStartEndsWithZeroAndTheFirstShowsItsWindow) {
 
 TEST_F(VantorInstanceTest, AFirstKilledWithSigkillIsTakenOver) {
   auto killed = Start();
-  ASSERT_TRUE(killed->WaitForLog(kStarted)) << killed->Log();
+  ASSERT_TRUE(killed->WaitForLog(log_lines::kNoKeyboardAtStart)) << killed->Log();
   killed->Signal(SIGKILL);
   ASSERT_EQ(killed->WaitExit(), 128 + SIGKILL);
 
   // Its lock and its socket are left behind.
   auto heir = Start();
-  ASSERT_TRUE(heir->WaitForLog(kStarted)) << heir->Log();
+  ASSERT_TRUE(heir->WaitForLog(log_lines::kNoKeyboardAtStart)) << heir->Log();
   auto later = Start();
   EXPECT_EQ(later->WaitExit(), 0) << later->Log();
-  EXPECT_TRUE(heir->WaitForLog(kShowAsked)) << heir->Log();
+  EXPECT_TRUE(heir->WaitForLog(log_lines::kLaterStartAsked)) << heir->Log();
   heir->Signal(SIGTERM);
   EXPECT_EQ(heir->WaitExit(), 0) << heir->Log();
 }
@@ -92,7 +91,7 @@ TEST_F(VantorInstanceTest, OfTwoStartedAtOnceOneStays) {
     ASSERT_TRUE(WaitUntil([&] { return a->Ended(status_a) || b->Ended(status_b); }));
     std::unique_ptr<VantorProcess>& stays = status_a == -1 ? a : b;
     EXPECT_EQ(std::max(status_a, status_b), 0);
-    EXPECT_TRUE(stays->WaitForLog(kShowAsked)) << stays->Log();
+    EXPECT_TRUE(stays->WaitForLog(log_lines::kLaterStartAsked)) << stays->Log();
     int status = -1;
     EXPECT_FALSE(stays->Ended(status)) << stays->Log();
     stays->Signal(SIGTERM);

@@ -17,6 +17,7 @@
 #include "support/fuse.h"
 #include "harness/temp_dir.h"
 #include "harness/vantor_process.h"
+#include "windows/log_lines.h"
 
 #ifdef VANTOR_APP_PATH
 
@@ -29,7 +30,6 @@ using apptest::VantorProcess;
 using apptest::WaitUntil;
 using simtest::SimKeyboard;
 
-constexpr char kTakenOver[] = "keyboard settings taken over";
 constexpr char kRemoved[] = "DBT_DEVICEREMOVECOMPLETE";
 constexpr char kNoKeyboardNotice[] = "notice: No Gaming Keyboard Detected!";
 
@@ -59,7 +59,7 @@ class VantorPlugTest : public ::testing::Test {
         .argv = {VANTOR_APP_PATH, "--sysroot", sim_->mount().string(), "--data-dir", data_dir().string()},
         .log = sim_->scratch() / "vantor.log",
         .runtime_dir = apptest::MakeRuntimeDir(sim_->scratch() / "xdg")});
-    ASSERT_TRUE(vantor_->WaitForLog(kTakenOver)) << vantor_->Log();
+    ASSERT_TRUE(vantor_->WaitForLog(log_lines::kSettingsTakenOver)) << vantor_->Log();
   }
   void TearDown() override {
     if (!vantor_) return;

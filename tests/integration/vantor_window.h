@@ -27,6 +27,7 @@
 #include "harness/sim_harness.h"
 #include "harness/vantor_process.h"
 #include "support/xvfb.h"
+#include "windows/log_lines.h"
 
 namespace vantor {
 
@@ -101,7 +102,7 @@ class VantorWindowTest : public ::testing::Test {
   // Starts vantor (the build's, or a copy of it) on the simulated keyboard
   // (or under `sysroot`) and waits until its log says `settled`.
   void StartVantor(const fs::path& program = VANTOR_APP_PATH, const fs::path& sysroot = {},
-                   const std::string& settled = "keyboard settings taken over") {
+                   const std::string& settled = log_lines::kSettingsTakenOver) {
     const fs::path skins = fs::path(VANTOR_APP_PATH).parent_path() / "png" / "english";
     vantor_ = std::make_unique<VantorProcess>(
         std::vector<std::string>{program.string(), "--sysroot",

@@ -22,6 +22,7 @@
 #ifdef VANTOR_APP_PATH
 
 #include "integration/vantor_window.h"
+#include "windows/log_lines.h"
 
 namespace vantor {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(VantorWindowTest, LightingAndWinLockReachTheKeyboardAndTheFactoryResetRea
 TEST_F(VantorWindowTest, WithoutAKeyboardTheWindowStaysAndSaveAsksForARetry) {
   const fs::path nothing = sim_->scratch() / "no-keyboard";
   fs::create_directories(nothing);
-  ASSERT_NO_FATAL_FAILURE(StartVantor(VANTOR_APP_PATH, nothing, "no keyboard at start"));
+  ASSERT_NO_FATAL_FAILURE(StartVantor(VANTOR_APP_PATH, nothing, log_lines::kNoKeyboardAtStart));
   // The files are made, and the window is there (not hidden).
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(data_ / "keymap.bin") && fs::exists(data_ / "MacroDefine.bin"); }));
   Click(950, 620);  // Save: a message box captioned with the window's title

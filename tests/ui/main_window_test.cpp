@@ -23,6 +23,7 @@
 #include "support/qt_app.h"
 #include "harness/no_keyboard.h"
 #include "harness/temp_dir.h"
+#include "harness/window_actions.h"
 #include "ui/toolkit/skin_set.h"
 #include "windows/lighting_panel.h"
 
@@ -71,8 +72,8 @@ class MainWindowTest : public ::testing::Test {
     if (!window_) {
       skins_ = std::make_unique<SkinSet>(SkinDir());
       window_ = std::make_unique<MainWindow>(
-          MainWindowParts{state_, assignment_, *macros_, dir_, link_, version_, runner_}, *skins_, &prompts_);
-      window_->SetOnClose([this] { ++closes_; });
+          MainWindowParts{state_, assignment_, *macros_, dir_, link_, version_, runner_}, actions_, *skins_,
+          &prompts_);
     }
     return *window_;
   }
@@ -115,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
   FakePrompts prompts_;
   std::unique_ptr<SkinSet> skins_;
   std::unique_ptr<MainWindow> window_;
-  int closes_ = 0;
+  harness::CountingWindowActions actions_;
 };
 
 constexpr int kKeyQ = 42;
@@ -290,7 +291,7 @@ TEST_F(MainWindowTest, EnterEscapeAndF1CloseNothing) {
   Window().show();
   for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F1}) Key(key);
   EXPECT_TRUE(Window().isVisible());
-  EXPECT_EQ(closes_, 0);
+  EXPECT_EQ(actions_.closes, 0);
   // Escape closes an open list.
   Click({944, 12});
   ASSERT_TRUE(Window().model().help().open());
@@ -303,7 +304,7 @@ TEST_F(MainWindowTest, CloseButtonWritesTheCopiesAndEndsTheProgram) {
   state_.device_copy.game_mode = 1;
   state_.image.game_mode = 0;
   Click({986, 12});
-  EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(actions_.closes, 1);
   auto image = std::make_unique<SettingsImage>();
   auto table = std::make_unique<KeyTable>();
   ASSERT_TRUE(ReadConfigurationFile(dir_.Keymap(), *image, *table));

@@ -46,9 +46,9 @@ std::string SaveFailureText(const std::string& error) {
          ". Your changes are kept; " + kRetrySentence;
 }
 
-MainWindowModel::MainWindowModel(MainWindowParts parts, MainWindowHost& host, Prompts& prompts,
-                                 Pacer& pacer)
-    : parts_(parts), host_(host), prompts_(prompts), pacer_(pacer) {
+MainWindowModel::MainWindowModel(MainWindowParts parts, MainWindowSurface& surface, WindowActions& actions,
+                                 Prompts& prompts, Pacer& pacer)
+    : parts_(parts), surface_(surface), actions_(actions), prompts_(prompts), pacer_(pacer) {
   parts_.runner.SetObserver([this] { ActivityChanged(); });
 }
 
@@ -69,7 +69,7 @@ void MainWindowModel::MousePress(Point) { button_held_ = true; }
 void MainWindowModel::MouseRelease(Point p) {
   button_held_ = false;
   Click(p);
-  host_.Repaint();
+  surface_.Repaint();
 }
 
 void MainWindowModel::Click(Point p) {
@@ -132,7 +132,7 @@ void MainWindowModel::ActOnRegion(int region) {
   SettingsImage& image = parts_.state.image;
   switch (region) {
     case kRegionHelp: help_.Toggle(); break;
-    case kRegionMinimise: host_.Hide(); break;
+    case kRegionMinimise: actions_.Hide(); break;
     case kRegionEffectField: lighting_.OpenList(); break;
     case 4:
     case 5:
@@ -171,14 +171,14 @@ void MainWindowModel::KeyClick(int key) {
   const KeyTableLoadResult loaded = LoadKeyTable(parts_.data_dir, KeyTableLoad::kKeyTableOnly,
                                                  parts_.state.image, parts_.state.key_table, DefaultKeyCodes());
   if (loaded.source == KeyTableSource::kUnreadable || loaded.source == KeyTableSource::kCreateFailed)
-    host_.LogWarning("keymap.bin: " + loaded.error);
-  if (host_.OpenKeyMap() != EditorResult::kOk) return;
+    surface_.LogWarning("keymap.bin: " + loaded.error);
+  if (actions_.OpenKeyMap() != EditorResult::kOk) return;
   const CommitResult committed = assignment.CommitAndApply();
   ReportWrite(committed.saved, "keymap.bin", "after a key assignment");
 }
 
 void MainWindowModel::OpenMacroManager() {
-  if (host_.OpenMacroManager(parts_.saved_macros) != EditorResult::kOk) return;
+  if (actions_.OpenMacroManager(parts_.saved_macros) != EditorResult::kOk) return;
   CopyMacrosToSlots(parts_.saved_macros, parts_.state.image);
   SaveKeymap("after the macro manager");
   ReportWrite(SaveMacroDefine(parts_.data_dir, parts_.saved_macros), "MacroDefine.bin",
@@ -186,7 +186,7 @@ void MainWindowModel::OpenMacroManager() {
 }
 
 void MainWindowModel::OpenProfileManager() {
-  if (host_.OpenProfileManager() == EditorResult::kUnavailable) return;
+  if (actions_.OpenProfileManager() == EditorResult::kUnavailable) return;
   pacer_.Pause(kAfterProfileManager);
   Refresh(RefreshKind::kRefreshOnly);
 }
@@ -194,12 +194,12 @@ void MainWindowModel::OpenProfileManager() {
 void MainWindowModel::Launch(HelpAction action) {
   Status result;
   switch (action) {
-    case HelpAction::kOpenHomePage: result = host_.OpenHomePage(); break;
-    case HelpAction::kStartUpdater: result = host_.StartUpdater(); break;
+    case HelpAction::kOpenHomePage: result = actions_.OpenHomePage(); break;
+    case HelpAction::kStartUpdater: result = actions_.StartUpdater(); break;
     case HelpAction::kNone: return;
   }
   if (result.ok) return;
-  host_.LogWarning(result.error);
+  surface_.LogWarning(result.error);
   prompts_.Inform(result.error, kMainWindowTitle);
 }
 
@@ -234,7 +234,7 @@ void MainWindowModel::MouseMove(Point p, bool left_button_down) {
   // Dragging the window by its background (not by a region or a key).
   if (button_held_ && HitRegion(p) == kNoRegion && key == kNoKey && !AnyListOpen()) {
     button_held_ = false;  // the system's move takes the pointer from here
-    host_.StartSystemMove();
+    surface_.StartSystemMove();
   }
 
   current_key_ = key == kNoKey ? kNone : key;
@@ -243,7 +243,7 @@ void MainWindowModel::MouseMove(Point p, bool left_button_down) {
   if (hover_ != hover_before || current_key_ != key_before ||
       lighting_.highlighted_row() != effect_row_before ||
       options_.highlighted_row() != response_row_before)
-    host_.Repaint();
+    surface_.Repaint();
 }
 
 void MainWindowModel::MouseLeft() {
@@ -253,12 +253,12 @@ void MainWindowModel::MouseLeft() {
   last_region_ = kNone;
   current_key_ = kNone;
   last_key_ = kNone;
-  if (hover_ != hover_before || current_key_ != key_before) host_.Repaint();
+  if (hover_ != hover_before || current_key_ != key_before) surface_.Repaint();
 }
 
 void MainWindowModel::FocusLost() {
   ClearHover();
-  host_.Repaint();
+  surface_.Repaint();
 }
 
 bool MainWindowModel::Escape() {
@@ -271,13 +271,13 @@ bool MainWindowModel::Escape() {
   } else {
     return false;
   }
-  host_.Repaint();
+  surface_.Repaint();
   return true;
 }
 
 void MainWindowModel::SliderMoved(SliderId id, int position) {
   if (Gated()) return;  // disabled meanwhile; the adoption sets it
-  if (sliders_.Changed(id, position, parts_.state.image)) host_.RepaintSlider(id);
+  if (sliders_.Changed(id, position, parts_.state.image)) surface_.RepaintSlider(id);
 }
 
 // ---- Actions ---------------------------------------------------------------------------
@@ -287,14 +287,14 @@ void MainWindowModel::ReportWrite(const Status& result, std::string_view file, c
   if (result.ok) {
     if (!last_error.empty()) {
       last_error.clear();
-      host_.Repaint();
+      surface_.Repaint();
     }
     return;
   }
-  host_.LogWarning(std::string(file) + " not written " + after + ": " + result.error);
+  surface_.LogWarning(std::string(file) + " not written " + after + ": " + result.error);
   const bool first = last_error.empty();
   last_error = result.error;
-  host_.Repaint();
+  surface_.Repaint();
   // One message for a run of failures of the same file: the notice line keeps
   // saying it until a write succeeds.
   if (first) {
@@ -313,10 +313,10 @@ void MainWindowModel::ActivityChanged() {
   const bool busy = parts_.runner.Busy();
   if (busy != busy_shown_) {
     busy_shown_ = busy;
-    host_.SetWaitCursor(busy);
+    surface_.SetWaitCursor(busy);
     if (!busy) input_refused_ = false;
   }
-  host_.Repaint();  // the notice line and the sliders' state
+  surface_.Repaint();  // the notice line and the sliders' state
   if (!Gated() && close_pending_) {
     close_pending_ = false;
     CloseProgram();
@@ -349,16 +349,16 @@ void MainWindowModel::FinishSave(const ConfigState& sent, const Status& status) 
   if (status.ok) state.key_table_copy = state.key_table;
   // Also on failure: the edits stay in the file for the next Save.
   SaveKeymap("after Save");
-  host_.Repaint();
+  surface_.Repaint();
   if (!status.ok) {
-    host_.LogWarning("Save: " + status.error);
+    surface_.LogWarning("Save: " + status.error);
     prompts_.Inform(SaveFailureText(status.error), kMainWindowTitle);
   }
 }
 
 void MainWindowModel::Cancel() {
   ConfigState& state = parts_.state;
-  host_.Hide();
+  actions_.Hide();
   state.Revert();
   parts_.assignment.RecomputeChangedMarks();
   parts_.assignment.keyChanged[kKeyFn] = 0;
@@ -372,13 +372,13 @@ void MainWindowModel::CloseProgram() {
     // What runs on the keyboard ends first, so that the file gets what it
     // confirmed.
     close_pending_ = true;
-    host_.Repaint();
+    surface_.Repaint();
     return;
   }
   // The file keeps what the keyboard was last sent; unsent edits are dropped.
   const Status result = SaveDeviceCopies(parts_.data_dir, parts_.state);
-  if (!result.ok) host_.LogWarning("keymap.bin not written at close: " + result.error);
-  host_.Close();
+  if (!result.ok) surface_.LogWarning("keymap.bin not written at close: " + result.error);
+  actions_.Close();
 }
 
 void MainWindowModel::FactoryReset() {
@@ -404,8 +404,8 @@ void MainWindowModel::FinishFactoryReset(const SettingsImage& read, const Status
   if (status.busy()) {
     // Another program holds the keyboard: nothing was reset, so the key
     // table and the files keep what they hold.
-    host_.Repaint();
-    host_.LogWarning("factory reset: " + status.error);
+    surface_.Repaint();
+    surface_.LogWarning("factory reset: " + status.error);
     prompts_.Inform(Capitalised(status.error), kMainWindowTitle);
     return;
   }
@@ -417,9 +417,9 @@ void MainWindowModel::FinishFactoryReset(const SettingsImage& read, const Status
   parts_.assignment.ResetKeyTable();
   state.TakeDeviceCopy();
   SaveKeymap("after the factory reset");
-  host_.Repaint();
+  surface_.Repaint();
   if (!status.ok) {
-    host_.LogWarning("factory reset: " + status.error);
+    surface_.LogWarning("factory reset: " + status.error);
     prompts_.Inform(Capitalised(status.error), kMainWindowTitle);
   }
 }
@@ -432,7 +432,7 @@ void MainWindowModel::Refresh(RefreshKind kind) {
 
 void MainWindowModel::SetSlidersFromImage() {
   sliders_.PushFromImage(parts_.state.image);
-  host_.Repaint();
+  surface_.Repaint();
 }
 
 void MainWindowModel::RefreshWindow(RefreshKind kind) {
@@ -457,20 +457,20 @@ void MainWindowModel::RefreshWindow(RefreshKind kind) {
 void MainWindowModel::FinishRefresh(RefreshKind kind) {
   sliders_.PushFromImage(parts_.state.image);
   SaveKeymap("at refresh");
-  host_.Repaint();
-  if (kind == RefreshKind::kFull) host_.OfferFirmwareUpdate();
+  surface_.Repaint();
+  if (kind == RefreshKind::kFull) actions_.OfferFirmwareUpdate();
 }
 
 void MainWindowModel::ImageLoaded() {
   sliders_.PushFromImage(parts_.state.image);
-  host_.Repaint();
+  surface_.Repaint();
 }
 
 // ---- Read-back -------------------------------------------------------------------------
 
 void MainWindowModel::BeginReadBack() {
   read_back_pending_ = true;
-  host_.Repaint();
+  surface_.Repaint();
 }
 
 void MainWindowModel::AdoptReadBack(const ConfigState& read, FirmwareVersion version,
@@ -479,11 +479,11 @@ void MainWindowModel::AdoptReadBack(const ConfigState& read, FirmwareVersion ver
   read_back_pending_ = false;
   ConfigState& state = parts_.state;
   const ChangeMarks differs = CompareRegions(read.image, state.image);
-  host_.LogInfo("read the keyboard: firmware " + std::to_string(version.major) + "." +
+  surface_.LogInfo("read the keyboard: firmware " + std::to_string(version.major) + "." +
                 std::to_string(version.minor) +
                 (differs.Any() ? "; its settings replace those of keymap.bin"
                                : "; its settings match keymap.bin"));
-  if (!status.ok) host_.LogWarning("reading the keyboard: " + status.error);
+  if (!status.ok) surface_.LogWarning("reading the keyboard: " + status.error);
   // The keyboard's values win over the file's and over anything drawn meanwhile.
   state.image = read.image;
   state.device_copy = read.device_copy;
@@ -495,8 +495,8 @@ void MainWindowModel::AdoptReadBack(const ConfigState& read, FirmwareVersion ver
 void MainWindowModel::DropReadBack() {
   if (!read_back_pending_) return;
   read_back_pending_ = false;
-  host_.LogInfo("the keyboard's settings were not read; the window keeps those of keymap.bin");
-  host_.Repaint();
+  surface_.LogInfo("the keyboard's settings were not read; the window keeps those of keymap.bin");
+  surface_.Repaint();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------

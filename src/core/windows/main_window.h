@@ -4,8 +4,9 @@
 // follows every read from the keyboard, and the gate that holds back edits
 // while the keyboard is being read or written.
 //
-// Mouse input comes in through the input methods; what the window must do
-// goes out through MainWindowHost; messages go through Prompts. Compose()
+// Mouse input comes in through the input methods; what the widget must do
+// goes out through MainWindowSurface, what the application must do through
+// WindowActions; messages go through Prompts. Compose()
 // returns the whole picture as a draw list in painting order.
 //
 // Everything runs on the user-interface thread. What talks to the keyboard
@@ -32,7 +33,7 @@
 #include "windows/help_window.h"
 #include "windows/keyboard_options.h"
 #include "windows/lighting_panel.h"
-#include "windows/main_window_host.h"
+#include "windows/window_actions.h"
 #include "windows/main_window_layout.h"
 #include "windows/prompts.h"
 #include "windows/window_sliders.h"
@@ -115,7 +116,8 @@ struct WindowItem {
 
 class MainWindowModel {
  public:
-  MainWindowModel(MainWindowParts parts, MainWindowHost& host, Prompts& prompts, Pacer& pacer);
+  MainWindowModel(MainWindowParts parts, MainWindowSurface& surface, WindowActions& actions, Prompts& prompts,
+                  Pacer& pacer);
   ~MainWindowModel();
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
@@ -229,7 +231,8 @@ class MainWindowModel {
   WindowItem RegionItem(int region) const;
 
   MainWindowParts parts_;
-  MainWindowHost& host_;
+  MainWindowSurface& surface_;
+  WindowActions& actions_;
   Prompts& prompts_;
   Pacer& pacer_;
 

@@ -5,6 +5,7 @@
 
 #include "keys/catalogue.h"
 #include "store/macro_file.h"
+#include "windows/log_lines.h"
 
 namespace vantor {
 
@@ -31,7 +32,7 @@ void StartupReadBack::Start(DeviceLink& link, const ConfigState& loaded, Firmwar
                       return;
                     }
                     model_.AdoptReadBack(*job->state, job->version, job->status);
-                    shell_.LogInfo("keyboard settings taken over");
+                    shell_.LogInfo(log_lines::kSettingsTakenOver);
                   }});
 }
 
@@ -56,7 +57,7 @@ void RunStartup(StartupParts parts, StartupShell& shell) {
   // with its handle). A node that refuses to open is the port's to report.
   const bool command = parts.port.OpenCommand();
   const bool listener = parts.port.OpenListener();
-  if (!command) shell.LogInfo("no keyboard at start");
+  if (!command) shell.LogInfo(log_lines::kNoKeyboardAtStart);
   else if (!listener) shell.LogInfo("the keyboard's listener interface did not open");
 
   // Step 17: the tray icon.

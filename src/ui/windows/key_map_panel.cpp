@@ -21,6 +21,7 @@
 #include "ui/toolkit/draw_list_painter.h"
 #include "ui/toolkit/text_font.h"
 #include "ui/toolkit/vivid_tree.h"
+#include "windows/log_lines.h"
 
 Q_LOGGING_CATEGORY(lcKeyMap, "vantor.keymap")
 
@@ -101,7 +102,7 @@ KeyMapPanel::KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins, const CaptureHo
 
   hook_ = make_hook(this, [this](int vk, bool release) {
     if (release) return;
-    qCDebug(lcKeyMap) << "captured virtual key" << vk;
+    qCDebug(lcKeyMap) << log_lines::kCapturedKey << vk;
     model_->HookKey(vk);
     Sync();
   });
@@ -278,7 +279,7 @@ void KeyMapPanel::Open() {
   model_->Open();
   if (!isVisible()) Sync();  // BeforeListening showed it already
   if (model_->hook_active()) {
-    qCInfo(lcKeyMap) << "open, capturing keys";
+    qCInfo(lcKeyMap) << log_lines::kKeyMapOpen;
   } else {
     qCWarning(lcKeyMap) << "open, but the keyboard hook is not installed: no key is captured";
   }

@@ -33,7 +33,7 @@
 #include "ui/windows/capture_hook.h"
 #include "ui/windows/skinned_dialog.h"
 #include "windows/key_map_panel.h"
-#include "windows/main_window_host.h"
+#include "windows/window_actions.h"
 
 class QLineEdit;
 class QListWidget;
@@ -126,7 +126,7 @@ class KeyMapPanel : public SkinnedDialog, private KeyMapPanelHost {
   QPoint press_global_;
 };
 
-// The main window's opener (MainWindowPlugins::key_map): the panel over
+// The main window's opener (WindowActions::OpenKeyMap): the panel over
 // `parent` for the assignment's current key, run modally; OK or Cancel.
 EditorResult RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins);
 

@@ -21,6 +21,7 @@
 #include "ui/toolkit/text_font.h"
 #include "ui/windows/main_window_accessible.h"
 #include "ui/toolkit/bit_slider.h"
+#include "windows/log_lines.h"
 
 Q_LOGGING_CATEGORY(lcWindow, "vantor.window")
 
@@ -50,9 +51,11 @@ const char* SliderName(SliderId id) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, QWidget* parent)
+MainWindow::MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& skins, Prompts* prompts,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       skins_(skins),
+      actions_(actions),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
   setWindowTitle(QString::fromUtf8(kMainWindowTitle));
@@ -69,7 +72,7 @@ MainWindow::MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts, 
   back_ = QImage(size, kBackBufferFormat);
   back_.fill(Qt::black);
 
-  model_ = std::make_unique<MainWindowModel>(parts, *this, *prompts_, pacer_);
+  model_ = std::make_unique<MainWindowModel>(parts, *this, actions_, *prompts_, pacer_);
   for (const SliderId id : kAllSliders) {
     auto* slider = new BitSlider(static_cast<int>(id), this);
     slider->setRange(0, model_->sliders().Get(id).maximum);
@@ -139,7 +142,7 @@ void MainWindow::Repaint() {
   SyncSliders();
   if (std::u16string notice = model_->Notice(); notice != notice_) {
     notice_ = std::move(notice);
-    LogInfo("notice: " + (notice_.empty() ? std::string("(none)") : ToUtf8(notice_)));
+    LogInfo(log_lines::kNotice + (notice_.empty() ? std::string("(none)") : ToUtf8(notice_)));
   }
 }
 
@@ -244,13 +247,9 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A close from outside (the window manager, the session) ends the program
-  // without writing anything.
-  if (!closing_ && on_close_) {
-    event->ignore();
-    on_close_();
-    return;
-  }
-  event->accept();
+  // without writing anything; the program's end takes the window down.
+  event->ignore();
+  actions_.Close();
 }
 
 void MainWindow::ActivateItem(int index) {
@@ -268,23 +267,6 @@ void MainWindow::StartSystemMove() {
   if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-void MainWindow::Hide() {
-  if (plugins_.hide) {
-    plugins_.hide(this);
-  } else {
-    showMinimized();
-  }
-}
-
-void MainWindow::Close() {
-  closing_ = true;
-  if (on_close_) {
-    on_close_();
-  } else {
-    close();
-  }
-}
-
 void MainWindow::SetWaitCursor(bool wait) {
   // Over this window only: the tray and other windows keep their cursors
   // while the keyboard works.
@@ -293,32 +275,6 @@ void MainWindow::SetWaitCursor(bool wait) {
   } else if (wait_depth_ > 0 && --wait_depth_ == 0) {
     unsetCursor();
   }
-}
-
-EditorResult MainWindow::OpenKeyMap() {
-  return plugins_.key_map ? plugins_.key_map(this) : EditorResult::kUnavailable;
-}
-
-EditorResult MainWindow::OpenMacroManager(MacroTable& saved) {
-  return plugins_.macro_manager ? plugins_.macro_manager(this, saved) : EditorResult::kUnavailable;
-}
-
-EditorResult MainWindow::OpenProfileManager() {
-  return plugins_.profile_manager ? plugins_.profile_manager(this) : EditorResult::kUnavailable;
-}
-
-void MainWindow::OfferFirmwareUpdate() {
-  if (plugins_.after_full_refresh) plugins_.after_full_refresh(this);
-}
-
-Status MainWindow::StartUpdater() {
-  if (!plugins_.start_updater) return Status::Failed("The firmware updater is not available.");
-  return plugins_.start_updater();
-}
-
-Status MainWindow::OpenHomePage() {
-  if (!plugins_.open_home_page) return Status::Failed("The home page cannot be opened.");
-  return plugins_.open_home_page();
 }
 
 void MainWindow::LogInfo(std::string_view line) { qCInfo(lcWindow).noquote() << FromUtf8(line); }

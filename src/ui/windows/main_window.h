@@ -1,11 +1,9 @@
 // The main window: a frameless window of main.png's size that paints the
 // model's draw list into one back buffer and copies it to the screen in one
 // step, forwards the mouse and the keyboard to the model, and carries out what
-// the model asks (repaint, system move, hide, close, cursor, editors,
-// launches).
-//
-// The editors and the shell's parts plug in through MainWindowPlugins; what is
-// not plugged in is not available and its region does nothing.
+// the model asks of it (repaint, system move, cursor). What the window asks of
+// the application (editors, hide, close, the firmware offer, launches) goes to
+// the WindowActions it is given.
 #pragma once
 
 #include <QImage>
@@ -23,34 +21,16 @@ class QSlider;
 
 namespace vantor::ui {
 
-// What other parts of the program add to the main window. Every member may be
-// left empty.
-struct MainWindowPlugins {
-  // Modal editors, owned by `parent` while they run (see MainWindowHost).
-  std::function<EditorResult(QWidget* parent)> key_map;
-  std::function<EditorResult(QWidget* parent, MacroTable& saved)> macro_manager;
-  std::function<EditorResult(QWidget* parent)> profile_manager;
-  // After every full refresh (the firmware offer).
-  std::function<void(QWidget* parent)> after_full_refresh;
-  // The minimise button and Cancel (default: minimise the window).
-  std::function<void(QWidget* window)> hide;
-  // The two launches of the help window.
-  std::function<Status()> start_updater;
-  std::function<Status()> open_home_page;
-};
-
-class MainWindow : public QWidget, public MainWindowHost {
+class MainWindow : public QWidget, public MainWindowSurface {
   Q_OBJECT
 
  public:
-  // `prompts`: where messages go (nullptr: message boxes of this window).
-  MainWindow(MainWindowParts parts, SkinSet& skins, Prompts* prompts = nullptr,
+  // `actions`: the application's side; `prompts`: where messages go
+  // (nullptr: message boxes of this window).
+  MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& skins, Prompts* prompts = nullptr,
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  void SetPlugins(MainWindowPlugins plugins) { plugins_ = std::move(plugins); }
-  // One plugin at a time: window.plugins().key_map = ...
-  MainWindowPlugins& plugins() { return plugins_; }
 
   MainWindowModel& model() { return *model_; }
   // Where the window's messages go.
@@ -59,11 +39,6 @@ class MainWindow : public QWidget, public MainWindowHost {
   const QImage& picture() const { return back_; }
   QSlider* slider(SliderId id) const;
 
-  // What ends the program: the close button (after keymap.bin is written)
-  // and a close from outside, such as the window manager's (which writes
-  // nothing). Default: the window closes.
-  void SetOnClose(std::function<void()> on_close) { on_close_ = std::move(on_close); }
-
   // Clicks a window item (accessibility): a press and release at its centre.
   void ActivateItem(int index);
 
@@ -71,19 +46,11 @@ class MainWindow : public QWidget, public MainWindowHost {
   // what differs from the picture shown).
   void RepaintAll();
 
-  // ---- MainWindowHost ----
+  // ---- MainWindowSurface ----
   void Repaint() override;
   void RepaintSlider(SliderId id) override;
   void StartSystemMove() override;
-  void Hide() override;
-  void Close() override;
   void SetWaitCursor(bool wait) override;
-  EditorResult OpenKeyMap() override;
-  EditorResult OpenMacroManager(MacroTable& saved) override;
-  EditorResult OpenProfileManager() override;
-  void OfferFirmwareUpdate() override;
-  Status StartUpdater() override;
-  Status OpenHomePage() override;
   void LogInfo(std::string_view line) override;
   void LogWarning(std::string_view line) override;
 
@@ -108,18 +75,16 @@ class MainWindow : public QWidget, public MainWindowHost {
   void SyncSliders();
 
   SkinSet& skins_;
+  WindowActions& actions_;
   QtPrompts qt_prompts_;
   Prompts* prompts_;
   SleepingPacer pacer_;
   std::unique_ptr<MainWindowModel> model_;
-  MainWindowPlugins plugins_;
-  std::function<void()> on_close_;
   QImage back_;
   DrawList shown_;  // what the back buffer holds
   std::u16string notice_;  // the notice line last shown
   std::array<QSlider*, 3> sliders_{};
   int wait_depth_ = 0;
-  bool closing_ = false;
   bool painted_ = false;
 };
 

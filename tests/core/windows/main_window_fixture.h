@@ -30,7 +30,7 @@
 
 namespace vantor {
 
-class RecordingHost : public MainWindowHost {
+class RecordingHost : public MainWindowSurface, public WindowActions {
  public:
   int repaints = 0;
   std::vector<SliderId> slider_repaints;
@@ -116,7 +116,8 @@ class MainWindowFixture : public ::testing::Test {
   void ResetModel() {
     model_.reset();
     model_ = std::make_unique<MainWindowModel>(
-        MainWindowParts{state_, assignment_, macros_, dir_, link_, keyboard_version_, *active_runner_}, host_, prompts_,
+        MainWindowParts{state_, assignment_, macros_, dir_, link_, keyboard_version_, *active_runner_}, host_, host_,
+        prompts_,
         ui_pacer_);
   }
 

@@ -218,7 +218,7 @@ class StartupTest : public ::testing::Test {
   FakePrompts prompts_;
   RecordingPacer ui_pacer_;
   std::unique_ptr<MainWindowModel> model_ = std::make_unique<MainWindowModel>(
-      MainWindowParts{state_, assignment_, macros_, dir_, link_, version_, runner_}, host_, prompts_, ui_pacer_);
+      MainWindowParts{state_, assignment_, macros_, dir_, link_, version_, runner_}, host_, host_, prompts_, ui_pacer_);
   Steps steps_;
   std::unique_ptr<FakePort> port_;
   std::unique_ptr<FakeShell> shell_;
