@@ -55,9 +55,9 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
   });
 
-  // Steps 1-6: the window (icon, title, sliders placed, region table, skin
-  // directory and the background's size), and step 12 (sections collapsed,
-  // slider ranges) in the window's model.
+  // The window (icon, title, sliders placed, region table, skin directory
+  // and the background's size; sections collapsed and slider ranges in its
+  // model).
   window_ = std::make_unique<ui::MainWindow>(
       MainWindowParts{*state_, *assignment_, *saved_macros_, *data_dir_, connection_->link(),
                       keyboard_version_, *device_thread_},
@@ -68,7 +68,7 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
     prompts().Inform(sentence, kMainWindowTitle);
   });
 
-  // Step 7: the firmware the updater carries, from the folder that holds it.
+  // The firmware the updater carries, from the folder that holds it.
   const std::filesystem::path updater_dir = FindUpdaterDir(data_dir_result_.program_dir, data_dir_->Path());
   updater_path_ = updater_dir / kUpdaterName;
   file_version_ = LoadFirmwareFileVersion(DataDir(updater_dir));
@@ -77,7 +77,7 @@ Application::Application(Options options, std::unique_ptr<ui::SkinSet> skins)
                                  .arg(file_version_.major)
                                  .arg(file_version_.minor);
 
-  // Steps 8-10: MacroDefine.bin's place is the data directory's; the marks,
+  // MacroDefine.bin's place is the data directory's; the marks,
   // the hover flags and the selected key start cleared.
 }
 

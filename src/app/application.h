@@ -2,7 +2,7 @@
 // connection, the main window, the start-up read-back, the program keys, and
 // the parts of the program's end that concern them.
 //
-// Construction makes the window (steps 1 to 10 of its initialisation: icon,
+// Construction makes the window (the first part of its initialisation: icon,
 // title, sliders, region table, skin, the updater's firmware version, the
 // data files' place); Start() runs the rest (windows/startup.h) with the
 // application shell around it, which watches the keyboard come and go, adds
@@ -57,7 +57,7 @@ class Application : public QObject, public WindowActions {
   Application(Options options, std::unique_ptr<ui::SkinSet> skins);
   ~Application() override;  // the end's stages that have not run
 
-  // Steps 11 to 19 with `shell`, then the window and the read-back.
+  // The rest of the start-up with `shell`, then the window and the read-back.
   void Start(StartupShell& shell);
 
   // ---- The end, stage by stage -------------------------------------------------

@@ -20,7 +20,7 @@
 #include "ui/toolkit/skin_set.h"
 #include "ui/toolkit/theme.h"
 #include "ui/windows/first_paint_probe.h"
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 #include "windows/log_lines.h"
 
 namespace {

@@ -97,7 +97,7 @@ void Shell::LogWarning(std::string_view line) { qCWarning(lcShell).noquote() << 
 // ---- The window's requests ---------------------------------------------------------------
 
 void Shell::HideWindow() {
-  if (tray_) LogHide(tray_->Hide(ui::HideRequest::kMinimiseButton));  // the tray exists from step 17 on
+  if (tray_) LogHide(tray_->Hide(ui::HideRequest::kMinimiseButton));  // the tray exists once the start-up added it
 }
 
 void Shell::Quit() { end_.RequestQuit(); }

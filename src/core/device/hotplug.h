@@ -29,7 +29,7 @@
 // A keyboard with both handles closed therefore gets two refreshes. Nothing is
 // sent to the keyboard that would change it, the device copy is not retaken,
 // and the window's visibility is left alone. While a start-up read-back is
-// still pending, step 2 leaves out its refresh: the read-back uses the command
+// still pending, the listener's step leaves out its refresh: the read-back uses the command
 // handle on its own thread, and its adoption refreshes the window anyway.
 //
 // Removal: at once, and only when the node removed is one the handles hold (or

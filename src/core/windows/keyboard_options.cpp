@@ -74,11 +74,11 @@ void KeyboardOptions::Draw(const PanelFlags& flags, SettingsImage& image, Window
 }
 
 void KeyboardOptions::DrawOpenList(const SectionLayout& layout, DrawList& list) const {
-  const int top = layout.response_list_top;
+  const DropDownList rows = ResponseList(layout);
   for (int row = 0; row < kResponseRows; ++row) {
-    const int y = top + 20 * row;
-    AddFill(list, {27, y, 220, 20}, row == highlighted_ ? kListHighlightColour : kListRowColour);
-    AddText(list, ResponseRowText(row), {97, y}, kListTextHeight);
+    const Rect at = rows.RowRect(row);
+    AddFill(list, at, row == highlighted_ ? kListHighlightColour : kListRowColour);
+    AddText(list, ResponseRowText(row), {97, at.y}, kListTextHeight);
   }
 }
 
@@ -93,11 +93,7 @@ void KeyboardOptions::Click(int region, SettingsImage& image) {
   }
 }
 
-int KeyboardOptions::ListRowAt(Point p, const SectionLayout& layout) {
-  const int top = layout.response_list_top;
-  if (p.x < 27 || p.x > 247 || p.y < top || p.y >= top + 20 * kResponseRows) return -1;
-  return (p.y - top) / 20;
-}
+int KeyboardOptions::ListRowAt(Point p, const SectionLayout& layout) { return ResponseList(layout).HitRow(p); }
 
 void KeyboardOptions::ListHover(Point p, const SectionLayout& layout) {
   const int row = ListRowAt(p, layout);

@@ -20,6 +20,10 @@ inline constexpr int kOptionTextHeight = 15;
 
 // The response-time list: row i shows "<2(i+1)>ms" and stores i + 1.
 std::u16string ResponseRowText(int row);
+// The response-time list where the layout puts it.
+constexpr DropDownList ResponseList(const SectionLayout& layout) {
+  return {{27, layout.response_list_top}, 220, kResponseRows};
+}
 Byte ResponseRowValue(int row);
 // The field's text for a stored value: "%d ms" of twice the value.
 std::u16string ResponseFieldText(Byte stored);

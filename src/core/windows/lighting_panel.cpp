@@ -168,17 +168,13 @@ void LightingPanel::Draw(bool collapsed, SettingsImage& image, WindowSliders& sl
 
 void LightingPanel::DrawOpenList(DrawList& list) const {
   for (int row = 0; row < kEffectRows; ++row) {
-    const int y = kEffectListAt.y + 20 * row;
-    AddFill(list, {kEffectListAt.x, y, 220, 20}, row == highlighted_ ? kListHighlightColour : kListRowColour);
-    AddText(list, Ascii(kEffects[static_cast<std::size_t>(row)].name), {kEffectListAt.x, y},
-            kListTextHeight);
+    const Rect at = kEffectList.RowRect(row);
+    AddFill(list, at, row == highlighted_ ? kListHighlightColour : kListRowColour);
+    AddText(list, Ascii(kEffects[static_cast<std::size_t>(row)].name), {at.x, at.y}, kListTextHeight);
   }
 }
 
-int LightingPanel::ListRowAt(Point p) {
-  if (p.x < 28 || p.x > 248 || p.y < kEffectListAt.y || p.y >= kEffectListBottom) return -1;
-  return (p.y - kEffectListAt.y) / 20;
-}
+int LightingPanel::ListRowAt(Point p) { return kEffectList.HitRow(p); }
 
 void LightingPanel::ListHover(Point p) {
   const int row = ListRowAt(p);

@@ -18,8 +18,7 @@
 namespace vantor {
 
 inline constexpr int kEffectRows = static_cast<int>(kEffects.size());
-inline constexpr Point kEffectListAt{28, 173};  // rows of 220 x 20 pixels
-inline constexpr int kEffectListBottom = 533;    // first row below the list
+inline constexpr DropDownList kEffectList{{28, 173}, 220, kEffectRows};
 inline constexpr int kDirectionSlots = 4;
 
 // What an effect code shows: the speed slider, and which directions (also for

@@ -93,6 +93,27 @@ struct PanelFlags {
   bool operator==(const PanelFlags&) const = default;
 };
 
+// A drop-down list of the item panel (the effects, the response times): rows
+// of kRowHeight pixels from `at`, `width` wide. A row takes clicks one pixel
+// past its width.
+struct DropDownList {
+  static constexpr int kRowHeight = 20;
+  Point at;
+  int width = 0;
+  int rows = 0;
+
+  constexpr Rect RowRect(int row) const { return {at.x, at.y + kRowHeight * row, width, kRowHeight}; }
+  constexpr HitRect RowArea(int row) const {
+    const int top = at.y + kRowHeight * row;
+    return {at.x, top, at.x + width, top + kRowHeight - 1};
+  }
+  // The row under `p`, or -1.
+  constexpr int HitRow(Point p) const {
+    if (p.x < at.x || p.x > at.x + width || p.y < at.y || p.y >= at.y + kRowHeight * rows) return -1;
+    return (p.y - at.y) / kRowHeight;
+  }
+};
+
 // Top y of each item of the panel (x is always kPanelLeft).
 struct SectionLayout {
   int c = 0;                  // 30 with the Light section collapsed, 225 expanded

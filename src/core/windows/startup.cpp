@@ -44,31 +44,31 @@ void StartupReadBack::JoinAndDrop() {
 }
 
 void RunStartup(StartupParts parts, StartupShell& shell) {
-  // Step 11: arrivals and removals, before the first discovery.
+  // Arrivals and removals, before the first discovery.
   shell.WatchDevices();
 
-  // Step 13: the macros, creating MacroDefine.bin when it is missing.
+  // The macros, creating MacroDefine.bin when it is missing.
   const MacroFileLoadResult macros = LoadMacroDefine(parts.data_dir, parts.saved_macros);
   if (!macros.error.empty()) shell.LogWarning(macros.error);
-  // Step 14: the key names.
+  // The key names.
   BuildKeyNameTable();
 
-  // Steps 15 and 16: the keyboard's two handles (the listener thread starts
+  // The keyboard's two handles (the listener thread starts
   // with its handle). A node that refuses to open is the port's to report.
   const bool command = parts.port.OpenCommand();
   const bool listener = parts.port.OpenListener();
   if (!command) shell.LogInfo(log_lines::kNoKeyboardAtStart);
   else if (!listener) shell.LogInfo("the keyboard's listener interface did not open");
 
-  // Step 17: the tray icon.
+  // The tray icon.
   shell.AddTray();
 
-  // Steps 18 and 19: the key table cleared, keymap.bin loaded in full (with
+  // The key table cleared, keymap.bin loaded in full (with
   // the default key codes restored), the device copies taken.
   ConfigState& state = parts.state;
   parts.assignment.pending = PendingAssignment{};
   parts.assignment.SelectKey(kNoCurrentKey);
-  // Step 9: no key is marked changed before the keyboard has been read.
+  // No key is marked changed before the keyboard has been read.
   parts.assignment.keyChanged.fill(0);
   std::ranges::fill(state.key_table.bytes(), Byte{0});
   const KeyTableLoadResult loaded =
@@ -79,10 +79,10 @@ void RunStartup(StartupParts parts, StartupShell& shell) {
   // their start positions over them).
   parts.model.ImageLoaded();
 
-  // The read-back runs after step 19: the file's content is in the image
+  // The read-back runs after the device copies are taken: the file's content is in the image
   // before the keyboard's values replace it.
   if (command) parts.read_back.Start(parts.link, state, parts.keyboard_version);
-  // Steps 15/16 hide the window when a handle stayed closed.
+  // A handle that stayed closed hides the window.
   const bool out_of_sight = (!command || !listener) && shell.HideWithoutKeyboard();
   if (!out_of_sight) shell.ShowWindow();
 }

@@ -1,17 +1,17 @@
 // The program's start-up once its main window exists, in the fixed order of
 // the window's initialisation, and the start-up read-back with its hand-over:
 //
-//   11  the shell starts watching for the keyboard's nodes (before the first
-//       discovery, so that a keyboard plugged in between is not lost);
-//   13  MacroDefine.bin, made when missing;
-//   14  the key names;
-//   15  the command handle;
-//   16  the listener handle (its thread starts with it);
-//   17  the shell's tray icon;
-//   18  the key table cleared and keymap.bin loaded in full;
-//   19  the default key codes restored, the device copies taken.
+//   - the shell starts watching for the keyboard's nodes (before the first
+//     discovery, so that a keyboard plugged in between is not lost);
+//   - MacroDefine.bin, made when missing;
+//   - the key names;
+//   - the command handle;
+//   - the listener handle (its thread starts with it);
+//   - the shell's tray icon;
+//   - the key table cleared and keymap.bin loaded in full;
+//   - the default key codes restored, the device copies taken.
 //
-// Then the window appears, unless step 15 or 16 left a handle closed and the
+// Then the window appears, unless a handle stayed closed and the
 // shell hid it (to its tray); and when the command handle opened, the
 // read-back starts. It reads the keyboard on the device runner into a private
 // copy of what was loaded, so the keyboard's values land over the file's and
@@ -33,7 +33,7 @@
 #include "keys/assignment.h"
 #include "macros/macro_model.h"
 #include "store/files.h"
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 
 namespace vantor {
 
@@ -41,11 +41,12 @@ namespace vantor {
 class StartupShell {
  public:
   virtual ~StartupShell() = default;
-  // Step 11: receive the keyboard's arrivals and removals from now on.
+  // Receive the keyboard's arrivals and removals from now on (before the
+  // first discovery).
   virtual void WatchDevices() = 0;
-  // Step 17: the tray icon.
+  // The tray icon.
   virtual void AddTray() = 0;
-  // Steps 15/16 left a handle closed: the window would be hidden. True when it
+  // A handle stayed closed at start: the window would be hidden. True when it
   // went out of sight (to a tray the user can bring it back from); false when
   // it is shown as usual.
   virtual bool HideWithoutKeyboard() = 0;
@@ -96,7 +97,7 @@ struct StartupParts {
   StartupReadBack& read_back;
 };
 
-// Steps 11 to 19, then the window shown or kept out of sight, then the
+// The start-up in its order, then the window shown or kept out of sight, then the
 // read-back when the command handle opened.
 void RunStartup(StartupParts parts, StartupShell& shell);
 

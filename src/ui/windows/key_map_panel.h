@@ -32,7 +32,7 @@
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/capture_hook.h"
 #include "ui/windows/skinned_dialog.h"
-#include "windows/key_map_panel.h"
+#include "windows/key_map_panel_model.h"
 #include "windows/window_actions.h"
 
 class QLineEdit;

@@ -33,7 +33,7 @@
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/capture_hook.h"
 #include "ui/windows/skinned_dialog.h"
-#include "windows/macro_window.h"
+#include "windows/macro_window_model.h"
 
 class QLineEdit;
 class QMenu;

@@ -15,7 +15,7 @@
 #include "device/pacer.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 
 class QSlider;
 

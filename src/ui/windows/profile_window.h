@@ -28,7 +28,7 @@
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/skinned_dialog.h"
-#include "windows/profile_window.h"
+#include "windows/profile_window_model.h"
 
 class QAction;
 class QMenu;

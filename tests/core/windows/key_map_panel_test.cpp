@@ -1,4 +1,4 @@
-#include "windows/key_map_panel.h"
+#include "windows/key_map_panel_model.h"
 
 #include <gtest/gtest.h>
 

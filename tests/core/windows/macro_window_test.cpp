@@ -1,6 +1,6 @@
 // The macro manager window's model: buttons, hover, dragging, painting and the
 // messages of the commands it forwards.
-#include "windows/macro_window.h"
+#include "windows/macro_window_model.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "support/fake_prompts.h"
 #include "support/manual_runner.h"
 #include "harness/temp_dir.h"
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 
 namespace vantor {
 

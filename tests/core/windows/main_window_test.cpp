@@ -2,7 +2,7 @@
 // dragging, the click dispatch and its overlays, the editors that plug in,
 // Save / Cancel / close, the factory reset, the refresh, and the gate that
 // holds edits back while the keyboard is read at start-up.
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 
 #include <gtest/gtest.h>
 

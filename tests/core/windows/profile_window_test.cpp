@@ -1,6 +1,6 @@
 // The profile manager window's model: click areas, commands, choosers and
 // the messages it shows, on a temporary data directory.
-#include "windows/profile_window.h"
+#include "windows/profile_window_model.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,4 +5,4 @@
 #include "macros/macro_manager.h"
 #include "store/files.h"
 #include "toolkit/slider.h"
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"

@@ -1,4 +1,4 @@
-#include "windows/macro_window.h"
+#include "windows/macro_window_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "windows/main_window.h"
+#include "windows/main_window_model.h"
 
 #include <algorithm>
 #include <string_view>
@@ -679,17 +679,15 @@ std::vector<WindowItem> MainWindowModel::Items() const {
   }
   if (lighting_.list_open()) {
     for (int row = 0; row < kEffectRows; ++row) {
-      const int y = kEffectListAt.y + 20 * row;
-      items.push_back({{28, y, 248, y + 19}, Ascii(kEffects[static_cast<std::size_t>(row)].name),
+      items.push_back({kEffectList.RowArea(row), Ascii(kEffects[static_cast<std::size_t>(row)].name),
                        u"Choose this effect"});
     }
     return items;
   }
   if (options_.list_open()) {
-    const int top = ComputeSectionLayout(panel_).response_list_top;
+    const DropDownList rows = ResponseList(ComputeSectionLayout(panel_));
     for (int row = 0; row < kResponseRows; ++row) {
-      const int y = top + 20 * row;
-      items.push_back({{27, y, 247, y + 19}, ResponseRowText(row), u"Choose this response time"});
+      items.push_back({rows.RowArea(row), ResponseRowText(row), u"Choose this response time"});
     }
     return items;
   }

@@ -1,4 +1,4 @@
-#include "windows/profile_window.h"
+#include "windows/profile_window_model.h"
 
 #include <utility>
 
