@@ -31,44 +31,86 @@ SectionLayout ComputeSectionLayout(const PanelFlags& flags) {
   return layout;
 }
 
+namespace {
+
+using A = RegionAnchor;
+constexpr std::string_view kButtonPicture = "button-cancel-normal.png";
+constexpr std::string_view kButtonHoverPicture = "button-cancel-over.png";
+
+constexpr RegionSpec Swatch(int k) {
+  return {kRegionSwatch1 + k, {28 + 25 * k, 223, 48 + 25 * k, 243}, A::kWindow, u"", u"", "", ""};
+}
+
+}  // namespace
+
+const std::array<RegionSpec, kRegionCount> kRegionTable = {{
+    {kRegionHelp, {936, 5, 952, 20}, A::kWindow, u"Help", u"Home page, firmware update and version",
+     "button-help-normal.png", "button-help-over.png"},
+    {kRegionMinimise, {957, 5, 973, 20}, A::kWindow, u"Minimise", u"Put the window out of sight",
+     "button-min-normal.png", "button-min-over.png"},
+    {kRegionClose, {978, 5, 994, 20}, A::kWindow, u"Close", u"Close the program; unsaved changes are dropped",
+     "button-close-normal.png", "button-close-over.png"},
+    {kRegionEffectField, {28, 158, 248, 173}, A::kWindow, u"Effect: ", u"Choose the lighting effect", "", ""},
+    {4, {29, 197, 64, 212}, A::kWindow, u"Direction ", u"Direction of the effect", "", ""},
+    {5, {79, 197, 114, 212}, A::kWindow, u"Direction ", u"Direction of the effect", "", ""},
+    {6, {129, 197, 164, 212}, A::kWindow, u"Direction ", u"Direction of the effect", "", ""},
+    {7, {179, 197, 214, 212}, A::kWindow, u"Direction ", u"Direction of the effect", "", ""},
+    {},
+    {kRegionMacroManagement, {19, 120, 259, 138}, A::kLightSection, u"Macro Management", u"Record and edit macros",
+     "", ""},
+    {kRegionGameModeOn, {34, 33, 44, 42}, A::kGameMode, u"Game Mode ON", u"Turn game mode on", "", ""},
+    {kRegionGameModeOff, {88, 33, 115, 42}, A::kGameMode, u"Game Mode OFF", u"Turn game mode off", "", ""},
+    {kRegionResponseField, {28, 28, 248, 44}, A::kResponse, u"Response Time: ", u"Choose the key response time",
+     "", ""},
+    {},
+    {kRegionProfile, {19, 605, 89, 633}, A::kWindow, u"Profile", u"Keep and load profiles", "", ""},
+    {kRegionReturn, {800, 605, 857, 635}, A::kWindow, u"Return", u"Restore the keyboard's factory settings",
+     kButtonPicture, kButtonHoverPicture},
+    {kRegionCancel, {861, 605, 918, 635}, A::kWindow, u"Cancel", u"Drop the changes not yet saved", kButtonPicture,
+     kButtonHoverPicture},
+    {kRegionSave, {923, 605, 980, 635}, A::kWindow, u"Save", u"Send the changes to the keyboard", kButtonPicture,
+     kButtonHoverPicture},
+    {kRegionLightHeader, {19, 110, 261, 130}, A::kWindow, u"Light", u"Show or hide the lighting settings", "", ""},
+    {kRegionGameModeHeader, {19, 0, 261, 20}, A::kGameMode, u"Game Mode", u"Show or hide game mode and Win Lock",
+     "", ""},
+    {kRegionResponseHeader, {19, 0, 261, 20}, A::kResponse, u"Response Time", u"Show or hide the response time", "",
+     ""},
+    {kRegionReportRateHeader, {19, 0, 261, 20}, A::kReportRate, u"USB Report Rate", u"Show or hide the report rate",
+     "", ""},
+    Swatch(0),
+    Swatch(1),
+    Swatch(2),
+    Swatch(3),
+    Swatch(4),
+    Swatch(5),
+    Swatch(6),
+    Swatch(7),
+    {kRegionLogo, {19, 32, 261, 102}, A::kWindow, u"", u"", "", ""},
+    {kRegionWinLockOn, {164, 33, 174, 42}, A::kGameMode, u"Win Lock ON", u"Lock the Windows key", "", ""},
+    {kRegionWinLockOff, {218, 33, 245, 42}, A::kGameMode, u"Win Lock OFF", u"Free the Windows key", "", ""},
+    {kRegionKeymapSwitch, {28, 200, 42, 214}, A::kWindow, u"Keymap", u"Key clicks change what a key does", "", ""},
+    {kRegionDiySwitch, {130, 200, 144, 214}, A::kWindow, u"DIY", u"Key clicks switch a key's light on or off", "",
+     ""},
+}};
+
+const RegionSpec& Region(int region) {
+  static constexpr RegionSpec kNone{};
+  if (region < 0 || region >= kRegionCount) return kNone;
+  return kRegionTable[static_cast<std::size_t>(region)];
+}
+
 std::optional<HitRect> RegionRect(int region, const SectionLayout& layout) {
-  const int c = layout.c;
-  const int g = layout.game_mode_top;
-  const int r = layout.response_top;
-  const int u = layout.report_rate_top;
-  switch (region) {
-    case kRegionHelp: return HitRect{936, 5, 952, 20};
-    case kRegionMinimise: return HitRect{957, 5, 973, 20};
-    case kRegionClose: return HitRect{978, 5, 994, 20};
-    case kRegionEffectField: return HitRect{28, 158, 248, 173};
-    case 4: return HitRect{29, 197, 64, 212};
-    case 5: return HitRect{79, 197, 114, 212};
-    case 6: return HitRect{129, 197, 164, 212};
-    case 7: return HitRect{179, 197, 214, 212};
-    case kRegionMacroManagement: return HitRect{19, c + 120, 259, c + 138};
-    case kRegionGameModeOn: return HitRect{34, g + 33, 44, g + 42};
-    case kRegionGameModeOff: return HitRect{88, g + 33, 115, g + 42};
-    case kRegionResponseField: return HitRect{28, r + 28, 248, r + 44};
-    case kRegionProfile: return HitRect{19, 605, 89, 633};
-    case kRegionReturn: return HitRect{800, 605, 857, 635};
-    case kRegionCancel: return HitRect{861, 605, 918, 635};
-    case kRegionSave: return HitRect{923, 605, 980, 635};
-    case kRegionLightHeader: return HitRect{19, 110, 261, 130};
-    case kRegionGameModeHeader: return HitRect{19, g, 261, g + 20};
-    case kRegionResponseHeader: return HitRect{19, r, 261, r + 20};
-    case kRegionReportRateHeader: return HitRect{19, u, 261, u + 20};
-    case kRegionLogo: return HitRect{19, 32, 261, 102};
-    case kRegionWinLockOn: return HitRect{164, g + 33, 174, g + 42};
-    case kRegionWinLockOff: return HitRect{218, g + 33, 245, g + 42};
-    case kRegionKeymapSwitch: return HitRect{28, 200, 42, 214};
-    case kRegionDiySwitch: return HitRect{130, 200, 144, 214};
-    default: break;
+  const RegionSpec& spec = Region(region);
+  if (spec.region == kNoRegion) return std::nullopt;
+  int top = 0;
+  switch (spec.anchor) {
+    case RegionAnchor::kWindow: break;
+    case RegionAnchor::kLightSection: top = layout.c; break;
+    case RegionAnchor::kGameMode: top = layout.game_mode_top; break;
+    case RegionAnchor::kResponse: top = layout.response_top; break;
+    case RegionAnchor::kReportRate: top = layout.report_rate_top; break;
   }
-  if (region >= kRegionSwatch1 && region <= kRegionSwatch8) {
-    const int k = region - kRegionSwatch1;
-    return HitRect{28 + 25 * k, 223, 48 + 25 * k, 243};
-  }
-  return std::nullopt;
+  return HitRect{spec.rect.left, spec.rect.top + top, spec.rect.right, spec.rect.bottom + top};
 }
 
 int HitRegion(Point p, const HitContext& context) {

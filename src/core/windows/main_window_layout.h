@@ -126,6 +126,36 @@ struct SectionLayout {
 };
 SectionLayout ComputeSectionLayout(const PanelFlags& flags);
 
+// ---- The region table -----------------------------------------------------------
+// Where a region's rectangle is measured from: the window, or the top of the
+// panel section it moves with.
+enum class RegionAnchor : std::uint8_t {
+  kWindow,
+  kLightSection,  // SectionLayout::c
+  kGameMode,      // game_mode_top
+  kResponse,      // response_top
+  kReportRate,    // report_rate_top
+};
+
+// One clickable region: its rectangle (y from its anchor), what assistive
+// technology and tooltips call it, and, for the title-bar and bottom buttons,
+// its pictures. Regions whose name depends on the state (the effect field,
+// the directions, the section headers, the response field) have their fixed
+// part here and the rest from the window.
+struct RegionSpec {
+  int region = kNoRegion;  // kNoRegion: the number is no region
+  HitRect rect{};
+  RegionAnchor anchor = RegionAnchor::kWindow;
+  std::u16string_view name;
+  std::u16string_view tooltip;
+  std::string_view picture;        // "" for a region the panel draws
+  std::string_view hover_picture;
+};
+
+// Indexed by region number.
+extern const std::array<RegionSpec, kRegionCount> kRegionTable;
+const RegionSpec& Region(int region);  // a spec with kNoRegion outside the table
+
 // The rectangle of a region under a layout, whether or not it is tested now.
 // nullopt for numbers that are no region (8, 13, anything outside 0..34).
 std::optional<HitRect> RegionRect(int region, const SectionLayout& layout);

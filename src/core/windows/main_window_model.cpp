@@ -24,13 +24,10 @@ std::string Capitalised(std::string text) {
   return text;
 }
 
+// A title-bar or bottom button's picture, lit while the pointer is over it.
 std::string_view RegionOverPicture(int region, bool over) {
-  switch (region) {
-    case kRegionHelp: return over ? "button-help-over.png" : "button-help-normal.png";
-    case kRegionMinimise: return over ? "button-min-over.png" : "button-min-normal.png";
-    case kRegionClose: return over ? "button-close-over.png" : "button-close-normal.png";
-    default: return over ? "button-cancel-over.png" : "button-cancel-normal.png";
-  }
+  const RegionSpec& spec = Region(region);
+  return over ? spec.hover_picture : spec.picture;
 }
 
 }  // namespace
@@ -602,63 +599,30 @@ DrawList MainWindowModel::ComposeSlider(SliderId id) {
 
 WindowItem MainWindowModel::RegionItem(int region) const {
   const SettingsImage& image = parts_.state.image;
-  const SectionLayout layout = ComputeSectionLayout(panel_);
-  WindowItem item;
-  item.area = RegionRect(region, layout).value_or(HitRect{});
-  auto set = [&](std::u16string name, std::u16string tooltip) {
-    item.name = std::move(name);
-    item.tooltip = std::move(tooltip);
-  };
+  const RegionSpec& spec = Region(region);
+  WindowItem item{RegionRect(region, ComputeSectionLayout(panel_)).value_or(HitRect{}), std::u16string(spec.name),
+                  std::u16string(spec.tooltip)};
+  // The names that tell the state.
   auto expanded = [](bool collapsed) { return collapsed ? u" (collapsed)" : u" (expanded)"; };
   switch (region) {
-    case kRegionHelp: set(u"Help", u"Home page, firmware update and version"); break;
-    case kRegionMinimise: set(u"Minimise", u"Put the window out of sight"); break;
-    case kRegionClose: set(u"Close", u"Close the program; unsaved changes are dropped"); break;
     case kRegionEffectField: {
       const Effect* effect = FindEffect(image.lighting.effect);
-      set(u"Effect: " + (effect ? Ascii(effect->name) : std::u16string(u"unknown")),
-          u"Choose the lighting effect");
+      item.name += effect ? Ascii(effect->name) : std::u16string(u"unknown");
       break;
     }
     case 4:
     case 5:
     case 6:
     case kRegionDirection4: {
-      static constexpr std::array<std::u16string_view, 5> kNames = {u"", u"Left", u"Right", u"Top",
-                                                                   u"Bottom"};
-      const Byte direction = DirectionForSlot(region - kRegionDirection1 + 1, image.lighting.effect);
-      set(u"Direction " + std::u16string(kNames[direction]), u"Direction of the effect");
+      static constexpr std::array<std::u16string_view, 5> kNames = {u"", u"Left", u"Right", u"Top", u"Bottom"};
+      item.name += kNames[DirectionForSlot(region - kRegionDirection1 + 1, image.lighting.effect)];
       break;
     }
-    case kRegionKeymapSwitch: set(u"Keymap", u"Key clicks change what a key does"); break;
-    case kRegionDiySwitch: set(u"DIY", u"Key clicks switch a key's light on or off"); break;
-    case kRegionMacroManagement: set(u"Macro Management", u"Record and edit macros"); break;
-    case kRegionGameModeOn: set(u"Game Mode ON", u"Turn game mode on"); break;
-    case kRegionGameModeOff: set(u"Game Mode OFF", u"Turn game mode off"); break;
-    case kRegionWinLockOn: set(u"Win Lock ON", u"Lock the Windows key"); break;
-    case kRegionWinLockOff: set(u"Win Lock OFF", u"Free the Windows key"); break;
-    case kRegionResponseField:
-      set(u"Response Time: " + ResponseFieldText(image.response_time), u"Choose the key response time");
-      break;
-    case kRegionProfile: set(u"Profile", u"Keep and load profiles"); break;
-    case kRegionReturn: set(u"Return", u"Restore the keyboard's factory settings"); break;
-    case kRegionCancel: set(u"Cancel", u"Drop the changes not yet saved"); break;
-    case kRegionSave: set(u"Save", u"Send the changes to the keyboard"); break;
-    case kRegionLightHeader:
-      set(std::u16string(u"Light") + expanded(panel_.light_collapsed), u"Show or hide the lighting settings");
-      break;
-    case kRegionGameModeHeader:
-      set(std::u16string(u"Game Mode") + expanded(panel_.game_mode_collapsed),
-          u"Show or hide game mode and Win Lock");
-      break;
-    case kRegionResponseHeader:
-      set(std::u16string(u"Response Time") + expanded(panel_.response_collapsed),
-          u"Show or hide the response time");
-      break;
-    case kRegionReportRateHeader:
-      set(std::u16string(u"USB Report Rate") + expanded(panel_.report_rate_collapsed),
-          u"Show or hide the report rate");
-      break;
+    case kRegionResponseField: item.name += ResponseFieldText(image.response_time); break;
+    case kRegionLightHeader: item.name += expanded(panel_.light_collapsed); break;
+    case kRegionGameModeHeader: item.name += expanded(panel_.game_mode_collapsed); break;
+    case kRegionResponseHeader: item.name += expanded(panel_.response_collapsed); break;
+    case kRegionReportRateHeader: item.name += expanded(panel_.report_rate_collapsed); break;
     default: break;
   }
   return item;

@@ -191,5 +191,21 @@ TEST(HitKey, EveryKeyWithARectangleIsFoundAtItsCentre) {
   EXPECT_EQ(found, 87);
 }
 
+TEST(RegionTable, EachEntryStandsAtItsRegionsNumberAndTheButtonsHaveBothPictures) {
+  for (int i = 0; i < kRegionCount; ++i) {
+    const RegionSpec& spec = Region(i);
+    if (spec.region == kNoRegion) {
+      EXPECT_TRUE(i == 8 || i == 13) << i;
+      continue;
+    }
+    EXPECT_EQ(spec.region, i);
+    EXPECT_EQ(spec.picture.empty(), spec.hover_picture.empty()) << i;
+  }
+  for (const int button : {kRegionHelp, kRegionMinimise, kRegionClose, kRegionReturn, kRegionCancel, kRegionSave})
+    EXPECT_FALSE(Region(button).picture.empty()) << button;
+  EXPECT_EQ(Region(-1).region, kNoRegion);
+  EXPECT_EQ(Region(kRegionCount).region, kNoRegion);
+}
+
 }  // namespace
 }  // namespace vantor
