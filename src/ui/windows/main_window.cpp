@@ -55,6 +55,7 @@ MainWindow::MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& s
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       skins_(skins),
+      canvas_(skins, skins.SizeOf(SkinFolder::kMain, "main.png")),
       actions_(actions),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
@@ -67,10 +68,7 @@ MainWindow::MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& s
   setFocusPolicy(Qt::StrongFocus);
 
   // The window takes the size of its background picture.
-  const QSize size = skins_.SizeOf(SkinFolder::kMain, "main.png");
-  setFixedSize(size);
-  back_ = QImage(size, kBackBufferFormat);
-  back_.fill(Qt::black);
+  setFixedSize(canvas_.picture().size());
 
   model_ = std::make_unique<MainWindowModel>(parts, *this, actions_, *prompts_, pacer_);
   for (const SliderId id : kAllSliders) {
@@ -97,48 +95,11 @@ QSlider* MainWindow::slider(SliderId id) const { return sliders_[SliderIndex(id)
 
 // ---- Painting -------------------------------------------------------------------------
 
-QRect MainWindow::Bounds(const DrawOp& op) {
-  if (std::holds_alternative<PictureOp>(op) || std::holds_alternative<FillOp>(op)) return Covered(op, skins_);
-  if (const auto* frame = std::get_if<FrameOp>(&op)) return ToQRect(frame->corners.AsRect());
-  const auto& text = std::get<TextOp>(op);
-  if (text.box && text.align == TextAlign::kCentre) return ToQRect(*text.box);
-  // The line's extent, with room for glyphs that reach past their advance.
-  const QFontMetrics metrics(FontForCell(text.height, text.weight));
-  const int width = metrics.horizontalAdvance(ToQString(text.text));
-  QRect area(text.at.x, text.at.y, width, std::max(text.height, metrics.height()));
-  area.adjust(-3, -3, 3, 3);
-  return text.clip && text.box ? area.intersected(ToQRect(*text.box)) : area;
-}
-
 void MainWindow::Repaint() {
-  DrawList list = model_->Compose();
-  // What differs from the picture on the window: the operations between the
-  // longest common beginning and end of the two lists.
-  QRegion damage;
-  if (shown_.empty() || back_.isNull()) {
-    damage = QRegion(back_.rect());
-  } else {
-    std::size_t prefix = 0;
-    const std::size_t shorter = std::min(list.size(), shown_.size());
-    while (prefix < shorter && list[prefix] == shown_[prefix]) ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < shorter - prefix &&
-           list[list.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
-      ++suffix;
-    for (std::size_t i = prefix; i < shown_.size() - suffix; ++i) damage += Bounds(shown_[i]);
-    for (std::size_t i = prefix; i < list.size() - suffix; ++i) damage += Bounds(list[i]);
-    damage &= QRegion(back_.rect());
-  }
-  if (!damage.isEmpty()) {
-    QPainter painter(&back_);
-    if (damage != QRegion(back_.rect())) painter.setClipRegion(damage);
-    // Without main.png the window has no background: black, not old pixels.
-    if (skins_.Picture(SkinFolder::kMain, "main.png") == nullptr) painter.fillRect(back_.rect(), Qt::black);
-    PaintDrawList(painter, list, skins_);
-    painter.end();
+  // Without main.png the window has no background: black, not old pixels.
+  const bool black_first = skins_.Picture(SkinFolder::kMain, "main.png") == nullptr;
+  if (const QRegion damage = canvas_.PaintDifference(model_->Compose(), black_first); !damage.isEmpty())
     update(damage);
-  }
-  shown_ = std::move(list);
   SyncSliders();
   if (std::u16string notice = model_->Notice(); notice != notice_) {
     notice_ = std::move(notice);
@@ -147,7 +108,7 @@ void MainWindow::Repaint() {
 }
 
 void MainWindow::RepaintAll() {
-  shown_.clear();
+  canvas_.Forget();
   Repaint();
 }
 
@@ -155,12 +116,7 @@ void MainWindow::RepaintSlider(SliderId id) {
   // Only the slider's own area changes; the labels that reach into it are
   // redrawn there alone, so that no text is drawn twice over itself.
   const Rect area = model_->sliders().Area(id);
-  const QRect rect(area.x, area.y, area.width, area.height);
-  QPainter painter(&back_);
-  painter.setClipRect(rect);
-  PaintDrawList(painter, model_->ComposeSlider(id), skins_);
-  painter.end();
-  update(rect);
+  update(canvas_.PaintClipped(model_->ComposeSlider(id), QRect(area.x, area.y, area.width, area.height)));
 }
 
 void MainWindow::SyncSliders() {
@@ -177,9 +133,7 @@ void MainWindow::SyncSliders() {
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), back_, area);
+  canvas_.CopyTo(painter, event->rect());
   if (!painted_) {
     painted_ = true;
     emit FirstPainted();

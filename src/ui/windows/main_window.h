@@ -14,6 +14,7 @@
 
 #include "device/pacer.h"
 #include "ui/toolkit/qt_prompts.h"
+#include "ui/toolkit/skin_canvas.h"
 #include "ui/toolkit/skin_set.h"
 #include "windows/main_window_model.h"
 
@@ -36,7 +37,7 @@ class MainWindow : public QWidget, public MainWindowSurface {
   // Where the window's messages go.
   Prompts& prompts() { return *prompts_; }
   // The composed picture, as last copied to the screen.
-  const QImage& picture() const { return back_; }
+  const QImage& picture() const { return canvas_.picture(); }
   QSlider* slider(SliderId id) const;
 
   // Clicks a window item (accessibility): a press and release at its centre.
@@ -70,18 +71,15 @@ class MainWindow : public QWidget, public MainWindowSurface {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The pixels an operation of the list can touch.
-  QRect Bounds(const DrawOp& op);
   void SyncSliders();
 
   SkinSet& skins_;
+  SkinCanvas canvas_;  // the back buffer
   WindowActions& actions_;
   QtPrompts qt_prompts_;
   Prompts* prompts_;
   SleepingPacer pacer_;
   std::unique_ptr<MainWindowModel> model_;
-  QImage back_;
-  DrawList shown_;  // what the back buffer holds
   std::u16string notice_;  // the notice line last shown
   std::array<QSlider*, 3> sliders_{};
   int wait_depth_ = 0;

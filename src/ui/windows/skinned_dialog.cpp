@@ -36,32 +36,18 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
 SkinnedDialog::SkinnedDialog(SkinSet& skins, SkinFolder folder, std::string_view background,
                              const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), skins_(skins) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), canvas_(skins, skins.SizeOf(folder, background)) {
   setWindowTitle(title);
   setModal(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  const QSize size = skins_.SizeOf(folder, background);
-  setFixedSize(size);
-  back_ = QImage(size, kBackBufferFormat);
-  back_.fill(Qt::black);
+  setFixedSize(canvas_.picture().size());
 }
 
-void SkinnedDialog::PaintAll(const DrawList& list) {
-  back_.fill(Qt::black);
-  {
-    QPainter painter(&back_);
-    PaintDrawList(painter, list, skins_);
-  }
-  update();
-}
+void SkinnedDialog::PaintAll(const DrawList& list) { update(canvas_.PaintAll(list)); }
 
 void SkinnedDialog::PaintOver(const DrawList& list, const std::vector<HitRect>& areas) {
-  {
-    QPainter painter(&back_);
-    PaintDrawList(painter, list, skins_);
-  }
-  for (const HitRect& area : areas) update(ToQRect(area.AsRect()));
+  update(canvas_.PaintOver(list, areas));
 }
 
 PictureButton* SkinnedDialog::AddPictureButton(HitRect area, const QString& name,
@@ -103,9 +89,7 @@ const QMouseEvent* SkinnedDialog::RightButtonEvent(const QEvent* event) {
 
 void SkinnedDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), back_, area);
+  canvas_.CopyTo(painter, event->rect());
 }
 
 }  // namespace vantor::ui

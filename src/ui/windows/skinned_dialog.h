@@ -19,6 +19,7 @@ class QMouseEvent;
 
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
+#include "ui/toolkit/skin_canvas.h"
 #include "ui/toolkit/skin_set.h"
 
 namespace vantor::ui {
@@ -52,10 +53,10 @@ class SkinnedDialog : public QDialog {
                 const QString& title, QWidget* parent);
 
   // The picture as last copied to the screen.
-  const QImage& picture() const { return back_; }
+  const QImage& picture() const { return canvas_.picture(); }
 
  protected:
-  SkinSet& skins() { return skins_; }
+  SkinSet& skins() { return canvas_.skins(); }
   // The whole picture anew (black where nothing is drawn).
   void PaintAll(const DrawList& list);
   // A part of the picture drawn over; `areas` are copied to the screen.
@@ -79,8 +80,7 @@ class SkinnedDialog : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  SkinSet& skins_;
-  QImage back_;
+  SkinCanvas canvas_;  // the back buffer
   MenuRunner menu_runner_;
   bool dragging_ = false;
   QPoint drag_from_;       // the pointer, where the drag began
