@@ -114,9 +114,9 @@ class MainWindowTest : public ::testing::Test {
   InlineRunner runner_{link_};
   FirmwareVersion version_;
   FakePrompts prompts_;
+  harness::CountingWindowActions actions_;  // outlives the window
   std::unique_ptr<SkinSet> skins_;
   std::unique_ptr<MainWindow> window_;
-  harness::CountingWindowActions actions_;
 };
 
 constexpr int kKeyQ = 42;
