@@ -24,10 +24,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "sim_device.h"
 #include "tree.h"
@@ -60,22 +62,37 @@ struct Options {
   bool allow_other = false;
 };
 
+// What an open file refers to.
+struct Handle {
+  const Entry* entry;
+  SimDevice::OpenFile* device_file = nullptr;
+};
+
 struct App {
   App(const Options& options, TraceFile* trace)
       : tree(options.product), device(options.version, options.state_file, trace) {}
   Tree tree;
   SimDevice device;
+  // The handles of the open files, owned here: those still open when the
+  // file system ends (a program holds a node) go with it.
+  std::mutex handles_mutex;
+  std::unordered_map<Handle*, std::unique_ptr<Handle>> handles;
+
+  Handle* Keep(std::unique_ptr<Handle> handle) {
+    Handle* kept = handle.get();
+    const std::lock_guard lock(handles_mutex);
+    handles.emplace(kept, std::move(handle));
+    return kept;
+  }
+  void Drop(Handle* handle) {
+    const std::lock_guard lock(handles_mutex);
+    handles.erase(handle);
+  }
   const struct timespec started = [] {
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     return now;
   }();
-};
-
-// What an open file refers to.
-struct Handle {
-  const Entry* entry;
-  SimDevice::OpenFile* device_file = nullptr;
 };
 
 App& TheApp() { return *static_cast<App*>(fuse_get_context()->private_data); }
@@ -192,13 +209,16 @@ int Open(const char* path, fuse_file_info* fi) {
       break;
     }
   }
-  fi->fh = reinterpret_cast<std::uint64_t>(handle.release());
+  fi->fh = reinterpret_cast<std::uint64_t>(app.Keep(std::move(handle)));
   return 0;
 }
 
 int Release(const char*, fuse_file_info* fi) {
-  std::unique_ptr<Handle> handle(HandleOf(fi));
-  if (handle && handle->device_file != nullptr) TheApp().device.Release(handle->device_file);
+  Handle* handle = HandleOf(fi);
+  if (handle == nullptr) return 0;
+  App& app = TheApp();
+  if (handle->device_file != nullptr) app.device.Release(handle->device_file);
+  app.Drop(handle);
   return 0;
 }
 
