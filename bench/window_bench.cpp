@@ -95,7 +95,7 @@ int Run(const QString& skin_dir) {
   bool flip = false;
   const double startup_hover_us = MicrosPerPaint([&] {
     flip = !flip;
-    model.MouseMove(flip ? Point{944, 12} : Point{965, 12}, false);
+    model.PointerMove(flip ? Point{944, 12} : Point{965, 12}, false);
     QApplication::processEvents();
   });
   // The same picture with every skin picture decoded again for the paint.
@@ -118,13 +118,13 @@ int Run(const QString& skin_dir) {
   }
   model.ImageLoaded();
   for (const Point header : {Point{100, 115}, Point{100, 395}, Point{100, 450}, Point{100, 525}}) {
-    model.MousePress(header);
-    model.MouseRelease(header);
+    model.PointerPress(header);
+    model.PointerRelease(header);
   }
-  model.MousePress({137, 207});  // DIY switch
-  model.MouseRelease({137, 207});
+  model.PointerPress({137, 207});  // DIY switch
+  model.PointerRelease({137, 207});
   const HitRect q = *KeyRectOnWindow(42);
-  model.MouseMove({(q.left + q.right) / 2, (q.top + q.bottom) / 2}, false);
+  model.PointerMove({(q.left + q.right) / 2, (q.top + q.bottom) / 2}, false);
   const double busiest_us = MicrosPerPaint([&] {
     window.RepaintAll();
     window.repaint();
@@ -132,7 +132,7 @@ int Run(const QString& skin_dir) {
   const HitRect w = *KeyRectOnWindow(43);
   const double busiest_hover_us = MicrosPerPaint([&] {
     flip = !flip;
-    model.MouseMove(flip ? Point{(w.left + w.right) / 2, (w.top + w.bottom) / 2}
+    model.PointerMove(flip ? Point{(w.left + w.right) / 2, (w.top + w.bottom) / 2}
                          : Point{(q.left + q.right) / 2, (q.top + q.bottom) / 2},
                     false);
     QApplication::processEvents();

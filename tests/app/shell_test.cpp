@@ -157,8 +157,8 @@ TEST_F(ShellTest, MinimiseHidesToTheTrayOrMinimisesWithoutOne) {
     app_.reset();
     Start(tray);
     app_->window().show();
-    app_->model().MousePress({962, 10});  // the minimise button
-    app_->model().MouseRelease({962, 10});
+    app_->model().PointerPress({962, 10});  // the minimise button
+    app_->model().PointerRelease({962, 10});
     EXPECT_EQ(app_->window().isVisible(), !tray);
     EXPECT_EQ(bool(app_->window().windowState() & Qt::WindowMinimized), !tray);
     // A later start brings it back, normal.
@@ -197,8 +197,8 @@ TEST_F(ShellTest, OnlyTheCloseButtonSavesAndEveryEndAsksToQuit) {
     } else if (how == "window manager") {
       app_->window().close();
     } else {
-      app_->model().MousePress({983, 10});
-      app_->model().MouseRelease({983, 10});
+      app_->model().PointerPress({983, 10});
+      app_->model().PointerRelease({983, 10});
     }
     EXPECT_TRUE(end.QuitRequested());
     auto image = std::make_unique<SettingsImage>();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include "keys/key_labels.h"
 #include "macros/macro_model.h"
 #include "store/files.h"
+#include "support/qt_wait.h"
+#include "support/widget_input.h"
 #include "support/fake_prompts.h"
 #include "support/qt_app.h"
 #include "harness/no_keyboard.h"
@@ -339,6 +342,22 @@ TEST_F(MainWindowTest, RepaintsOfWhatChangedGiveTheWholePicture) {
   }
 }
 
+TEST_F(MainWindowTest, TabReachesEveryItemAndSpacePressesIt) {
+  ShowActive(&Window());
+  ASSERT_TRUE(WaitUntil([&] { return Window().isActiveWindow(); }));
+  // The window holds the focus at first: no item wears a focus frame.
+  EXPECT_EQ(QApplication::focusWidget(), &Window());
+  QWidget* light = nullptr;
+  for (int step = 0; step < 200 && light == nullptr; ++step) {
+    TypeKey(Qt::Key_Tab);
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (button != nullptr && button->text() == QStringLiteral("Light (collapsed)")) light = button;
+  }
+  ASSERT_NE(light, nullptr);
+  TypeKey(Qt::Key_Space, QStringLiteral(" "));
+  EXPECT_TRUE(WaitUntil([&] { return !Window().model().panel().light_collapsed; }));
+}
+
 TEST_F(MainWindowTest, AccessibleItemsAreButtonsThatClick) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&Window());
   ASSERT_NE(iface, nullptr);
@@ -352,7 +371,9 @@ TEST_F(MainWindowTest, AccessibleItemsAreButtonsThatClick) {
   QAccessibleActionInterface* action = light->actionInterface();
   ASSERT_NE(action, nullptr);
   action->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_FALSE(Window().model().panel().light_collapsed);
+  EXPECT_TRUE(WaitUntil([&] { return !Window().model().panel().light_collapsed; }));
+  // Its name follows the state.
+  EXPECT_EQ(light->text(QAccessible::Name), QStringLiteral("Light (expanded)"));
   // The brightness slider is named.
   EXPECT_EQ(Window().slider(SliderId::kBrightness)->accessibleName(), QStringLiteral("Brightness"));
 }

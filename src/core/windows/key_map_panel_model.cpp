@@ -754,4 +754,91 @@ DrawList KeyMapPanelModel::Compose() const {
   return list;
 }
 
+// ---- As a window -------------------------------------------------------------------
+
+namespace {
+
+WindowClose ClosedAs(const KeyMapPanelModel& model) {
+  if (model.is_open()) return WindowClose::kStay;
+  return model.outcome() == KeyMapOutcome::kOk ? WindowClose::kOk : WindowClose::kCancel;
+}
+
+}  // namespace
+
+WindowReaction KeyMapPanelModel::PointerPress(Point p) {
+  drag_handle_ = IsDragHandle(p);
+  dragging_ = false;
+  return {};
+}
+
+WindowReaction KeyMapPanelModel::PointerMove(Point p, bool left_held) {
+  WindowReaction reaction;
+  if (left_held && drag_handle_ && !dragging_) {
+    dragging_ = true;
+    reaction.system_move = true;
+  }
+  reaction.repaint = MouseMove(p);
+  return reaction;
+}
+
+WindowReaction KeyMapPanelModel::PointerRelease(Point p) {
+  const bool dragged = dragging_;
+  drag_handle_ = dragging_ = false;
+  if (dragged) return {};  // the end of a move, not a click
+  Click(p);
+  return WindowReaction(true, ClosedAs(*this));
+}
+
+WindowReaction KeyMapPanelModel::PointerLeave() { return WindowReaction(MouseLeft()); }
+
+std::vector<WindowItem> KeyMapPanelModel::Items() const {
+  std::vector<WindowItem> items;
+  for (int i = 0; i < kKeyMapButtonCount; ++i) {
+    const auto button = KeyMapButton(i);
+    WindowItem item(ButtonArea(button).Grown(kKeyMapFocusMargin), std::u16string(ButtonCaption(button)));
+    if (button == KeyMapButton::kDecoration) item.shown = false;  // nothing to press
+    if (i >= int(KeyMapButton::kTabSingleCombine) && i <= int(KeyMapButton::kTabAdvance)) {
+      // The active tab says so; the capturing tab says what it does.
+      const auto tab = KeyMapTab(i - int(KeyMapButton::kTabSingleCombine));
+      if (tab == tab_) item.description = u"Active tab.";
+      if (tab == KeyMapTab::kSingleCombine)
+        item.description += (item.description.empty() ? u"" : u" ") + std::u16string(kCapturedKeysNote);
+    }
+    if (button == KeyMapButton::kDisable) {
+      item.checkable = true;
+      item.checked = disable_ticked_;
+    }
+    items.push_back(std::move(item));
+  }
+  const bool advance = tab_ == KeyMapTab::kAdvance;
+  for (int row = 0; row < kAdvanceRowCount; ++row) {
+    WindowItem mark(AdvanceAreaRect(row, AdvanceColumn::kMark).Grown(kKeyMapFocusMargin),
+                    std::u16string(AdvanceLabel(row)));
+    mark.checkable = true;
+    mark.checked = advance_highlight_ == row;
+    mark.shown = advance;
+    items.push_back(std::move(mark));
+  }
+  for (int row = 0; row < kAdvanceRowCount; ++row) {
+    WindowItem browse(AdvanceAreaRect(row, AdvanceColumn::kBrowse).Grown(kKeyMapFocusMargin),
+                      u"Browse for " + std::u16string(AdvanceLabel(row)));
+    browse.shown = advance;
+    items.push_back(std::move(browse));
+  }
+  return items;
+}
+
+WindowReaction KeyMapPanelModel::Activate(int index) {
+  if (index >= 0 && index < kKeyMapButtonCount) {
+    Press(KeyMapButton(index));
+  } else if (index >= kKeyMapMarkItem && index < kKeyMapBrowseItem) {
+    PressAdvance(index - kKeyMapMarkItem, AdvanceColumn::kMark);
+  } else if (index >= kKeyMapBrowseItem && index < kKeyMapBrowseItem + kAdvanceRowCount) {
+    PressAdvance(index - kKeyMapBrowseItem, AdvanceColumn::kBrowse);
+  } else {
+    return {};
+  }
+  return WindowReaction(true, ClosedAs(*this));
+}
+
 }  // namespace vantor

@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "format/config_state.h"
@@ -36,6 +37,7 @@
 #include "macros/hook.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
+#include "toolkit/window_model.h"
 #include "windows/prompts.h"
 
 namespace vantor {
@@ -86,6 +88,17 @@ struct KeyMapTreeItem {
   bool operator==(const KeyMapTreeItem&) const = default;
 };
 
+// What assistive technology hears about the Single/Combine tab.
+inline constexpr char16_t kCapturedKeysNote[] =
+    u"Every key pressed while this tab is shown is captured, Tab and Escape included: "
+    u"leave it with the mouse or the tab buttons.";
+// The focus frame lies this far around a button's hit area.
+inline constexpr int kKeyMapFocusMargin = 1;
+// The panel's items (Items()): the picture buttons by their number, then the
+// Advance rows' marks, then their browse buttons.
+inline constexpr int kKeyMapMarkItem = kKeyMapButtonCount;
+inline constexpr int kKeyMapBrowseItem = kKeyMapMarkItem + kAdvanceRowCount;
+
 // Messages of the panel.
 inline constexpr char kSelectSubItem[] = "Please select Sub item";  // no caption
 inline constexpr char kSelectFolder[] = "Please select a folder\n";  // no caption
@@ -119,7 +132,7 @@ std::u16string ShortPathText(std::u16string_view path);
 // kind 1 the names of its keys joined by "+ "; any other kind nothing.
 std::u16string RecordDisplayText(const KeyRecord& record);
 
-class KeyMapPanelModel {
+class KeyMapPanelModel final : public WindowModel {
  public:
   // `assignment` holds the current key and receives the choice; `state` is
   // the configuration it edits (read here: the key's record and enable bit);
@@ -128,7 +141,7 @@ class KeyMapPanelModel {
   KeyMapPanelModel(KeyAssignment& assignment, const ConfigState& state,
                    const MacroTable& saved_macros, KeyboardHook& hook, Prompts& prompts,
                    KeyMapEnvironment environment, KeyMapPanelHost* host = nullptr);
-  ~KeyMapPanelModel();
+  ~KeyMapPanelModel() override;
 
   // ---- Life -----------------------------------------------------------------
   // Starts an opening on the current key: every part of the panel as a new one
@@ -191,6 +204,20 @@ class KeyMapPanelModel {
   // The panel's picture in painting order.
   DrawList Compose() const;
 
+  // ---- As a window -------------------------------------------------------------
+  DrawList Compose() override { return std::as_const(*this).Compose(); }
+  // A press on a drag handle followed by a move drags the panel; the release
+  // that ends the drag clicks nothing. Any other release is a click; a click
+  // or press that closes the panel says how.
+  WindowReaction PointerPress(Point p) override;
+  WindowReaction PointerRelease(Point p) override;
+  WindowReaction PointerMove(Point p, bool left_held) override;
+  WindowReaction PointerLeave() override;
+  // On the Single/Combine tab every key is data for the hook.
+  bool KeysAreData() const override { return is_open() && tab_ == KeyMapTab::kSingleCombine; }
+  std::vector<WindowItem> Items() const override;
+  WindowReaction Activate(int index) override;
+
   // ---- Layout ----------------------------------------------------------------
   static Size PanelSize();  // Custom_BK.png's
   static HitRect ButtonArea(KeyMapButton button);
@@ -241,6 +268,8 @@ class KeyMapPanelModel {
   KeyMapButton hovered_button_ = KeyMapButton::kNone;
   int hovered_browse_ = kNoAdvanceRow;
   KeyMapControl focus_request_ = KeyMapControl::kNone;
+  bool drag_handle_ = false;  // the left button went down on a drag handle
+  bool dragging_ = false;
 };
 
 }  // namespace vantor

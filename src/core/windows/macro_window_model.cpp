@@ -170,6 +170,37 @@ MacroWindowClose MacroWindowModel::Press(int button) {
   return MacroWindowClose::kStay;
 }
 
+WindowReaction MacroWindowModel::PointerPress(Point p) {
+  MousePress(p);
+  return {};
+}
+
+WindowReaction MacroWindowModel::PointerRelease(Point p) { return WindowReaction(true, MouseRelease(p)); }
+
+WindowReaction MacroWindowModel::PointerMove(Point p, bool left_held) {
+  const MacroHover hover = MouseMove(p, left_held);
+  WindowReaction reaction(!hover.redraw.empty());
+  reaction.system_move = hover.drag;
+  return reaction;
+}
+
+WindowReaction MacroWindowModel::PointerLeave() { return WindowReaction(!MouseLeft().redraw.empty()); }
+
+WindowReaction MacroWindowModel::Activate(int button) { return WindowReaction(true, Press(button)); }
+
+std::vector<WindowItem> MacroWindowModel::Items() const {
+  std::vector<WindowItem> items;
+  for (int button = 0; button < kMacroButtonCount; ++button) {
+    WindowItem item(kMacroButtons[static_cast<std::size_t>(button)].area, ButtonName(button));
+    if (button == kMacroRecordDelayBox || button == kMacroLoopBox) {
+      item.checkable = true;
+      item.checked = ButtonState(button);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 // ---- Lists, loop field, recorder ---------------------------------------------------
 
 void MacroWindowModel::SelectMacro(int index) { manager_.SelectMacro(index); }
@@ -217,14 +248,6 @@ DrawList MacroWindowModel::Compose() const {
   for (const int button : {kMacroNew, kMacroDelete, kMacroOk, kMacroCancel}) AddButton(list, button);
   AddButton(list, kMacroRecordDelayBox);
   Log(manager_.record_delay() ? "has delay time\n" : "No delay time\n");
-  return list;
-}
-
-DrawList MacroWindowModel::ComposeButtons(std::span<const int> buttons) const {
-  DrawList list;
-  for (const int button : buttons) {
-    if (IsButton(button)) AddButton(list, button);
-  }
   return list;
 }
 

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "macros/hook.h"
@@ -27,6 +28,7 @@
 #include "macros/macro_model.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
+#include "toolkit/window_model.h"
 #include "windows/prompts.h"
 
 namespace vantor {
@@ -77,20 +79,18 @@ inline constexpr std::chrono::milliseconds kNameSyncPeriod{100};
 // The window's title (it shows none; assistive technology reads it).
 inline constexpr char16_t kMacroWindowTitle[] = u"Macro Manager";
 
-enum class MacroWindowClose {
-  kStay,
-  kOk,      // the working table is the one to save (MacroManager::working_table)
-  kCancel,  // the working table is dropped
-};
+// kOk: the working table is the one to save (MacroManager::working_table);
+// kCancel: it is dropped.
+using MacroWindowClose = WindowClose;
 
 // What a mouse move asks of the widget.
 struct MacroHover {
-  std::vector<int> redraw;  // buttons whose picture changed (ComposeButtons)
+  std::vector<int> redraw;  // buttons whose picture changed
   bool drag = false;        // move the window with the pointer
   bool operator==(const MacroHover&) const = default;
 };
 
-class MacroWindowModel {
+class MacroWindowModel final : public WindowModel {
  public:
   // All three must outlive the model.
   MacroWindowModel(KeyboardHook& hook, const PerformanceCounter& counter, Prompts& prompts);
@@ -148,11 +148,21 @@ class MacroWindowModel {
   // The whole picture in painting order; the record button's label follows
   // the recorder's state.
   DrawList Compose() const;
-  // The pictures of some buttons with their labels, drawn again.
-  DrawList ComposeButtons(std::span<const int> buttons) const;
 
   // A button's name for assistive technology and focus (its caption).
   std::u16string ButtonName(int button) const;
+
+  // ---- As a window ---------------------------------------------------------------------
+  DrawList Compose() override { return std::as_const(*this).Compose(); }
+  WindowReaction PointerPress(Point p) override;
+  WindowReaction PointerRelease(Point p) override;
+  WindowReaction PointerMove(Point p, bool left_held) override;
+  WindowReaction PointerLeave() override;
+  bool KeysAreData() const override { return listening(); }
+  // The seven buttons in table order (the two check boxes tell whether they
+  // are ticked).
+  std::vector<WindowItem> Items() const override;
+  WindowReaction Activate(int button) override;
 
  private:
   void AddButton(DrawList& list, int button) const;

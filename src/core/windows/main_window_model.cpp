@@ -61,12 +61,16 @@ int MainWindowModel::HitKey(Point p) const { return vantor::HitKey(p, lighting_.
 
 // ---- Input -------------------------------------------------------------------------------
 
-void MainWindowModel::MousePress(Point) { button_held_ = true; }
+WindowReaction MainWindowModel::PointerPress(Point) {
+  button_held_ = true;
+  return {};
+}
 
-void MainWindowModel::MouseRelease(Point p) {
+WindowReaction MainWindowModel::PointerRelease(Point p) {
   button_held_ = false;
   Click(p);
   surface_.Repaint();
+  return {};
 }
 
 void MainWindowModel::Click(Point p) {
@@ -202,9 +206,10 @@ void MainWindowModel::Launch(HelpAction action) {
 
 void MainWindowModel::ClearHover() { hover_.fill(0); }
 
-void MainWindowModel::MouseMove(Point p, bool left_button_down) {
+WindowReaction MainWindowModel::PointerMove(Point p, bool left_held) {
   // A move with the button up ends any press that could start a drag.
-  if (!left_button_down) button_held_ = false;
+  if (!left_held) button_held_ = false;
+  WindowReaction reaction;
 
   const auto hover_before = hover_;
   const int key_before = current_key_;
@@ -231,7 +236,7 @@ void MainWindowModel::MouseMove(Point p, bool left_button_down) {
   // Dragging the window by its background (not by a region or a key).
   if (button_held_ && HitRegion(p) == kNoRegion && key == kNoKey && !AnyListOpen()) {
     button_held_ = false;  // the system's move takes the pointer from here
-    surface_.StartSystemMove();
+    reaction.system_move = true;
   }
 
   current_key_ = key == kNoKey ? kNone : key;
@@ -241,9 +246,10 @@ void MainWindowModel::MouseMove(Point p, bool left_button_down) {
       lighting_.highlighted_row() != effect_row_before ||
       options_.highlighted_row() != response_row_before)
     surface_.Repaint();
+  return reaction;
 }
 
-void MainWindowModel::MouseLeft() {
+WindowReaction MainWindowModel::PointerLeave() {
   const auto hover_before = hover_;
   const int key_before = current_key_;
   ClearHover();
@@ -251,11 +257,18 @@ void MainWindowModel::MouseLeft() {
   current_key_ = kNone;
   last_key_ = kNone;
   if (hover_ != hover_before || current_key_ != key_before) surface_.Repaint();
+  return {};
 }
 
-void MainWindowModel::FocusLost() {
+WindowReaction MainWindowModel::FocusLost() {
   ClearHover();
   surface_.Repaint();
+  return {};
+}
+
+WindowReaction MainWindowModel::KeyPressed(WindowKey key) {
+  if (key == WindowKey::kEscape) Escape();
+  return {};
 }
 
 bool MainWindowModel::Escape() {
@@ -696,13 +709,6 @@ std::vector<WindowItem> MainWindowModel::Items() const {
     items.push_back({*area, std::move(name), std::move(tooltip)});
   }
   return items;
-}
-
-std::u16string MainWindowModel::TooltipAt(Point p) const {
-  for (const WindowItem& item : Items()) {
-    if (item.area.Contains(p)) return item.tooltip;
-  }
-  return {};
 }
 
 }  // namespace vantor

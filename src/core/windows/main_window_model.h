@@ -30,6 +30,7 @@
 #include "store/files.h"
 #include "format/firmware_version.h"
 #include "toolkit/draw_list.h"
+#include "toolkit/window_model.h"
 #include "windows/help_window.h"
 #include "windows/keyboard_options.h"
 #include "windows/lighting_panel.h"
@@ -105,30 +106,27 @@ inline constexpr std::chrono::milliseconds kAfterProfileManager{50};
 // The message shown when Save could not reach the keyboard.
 std::string SaveFailureText(const std::string& error);
 
-// A clickable thing on the window as assistive technology and tooltips see
-// it: a region, a list row or a key.
-struct WindowItem {
-  HitRect area;
-  std::u16string name;     // accessible name ("Save", "Effect: Wave", "Q")
-  std::u16string tooltip;  // one line of help
-  bool operator==(const WindowItem&) const = default;
-};
-
-class MainWindowModel {
+class MainWindowModel final : public WindowModel {
  public:
   MainWindowModel(MainWindowParts parts, MainWindowSurface& surface, WindowActions& actions, Prompts& prompts,
                   Pacer& pacer);
-  ~MainWindowModel();
+  ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
   // ---- Input -----------------------------------------------------------------
-  void MousePress(Point p);                          // left button down
-  void MouseRelease(Point p);                        // left button up: the click
-  void MouseMove(Point p, bool left_button_down);    // hover and dragging
-  void MouseLeft();                                  // the pointer left the window
-  void FocusLost();
-  // Escape closes an open list or the help window (true), never the window.
+  // The model repaints through its surface (also when an operation's result
+  // comes back), so its reactions only ever ask for the system's move: a
+  // press on the background followed by a move drags the window.
+  WindowReaction PointerPress(Point p) override;                   // left button down
+  WindowReaction PointerRelease(Point p) override;                 // left button up: the click
+  WindowReaction PointerMove(Point p, bool left_held) override;    // hover and dragging
+  WindowReaction PointerLeave() override;
+  WindowReaction FocusLost() override;
+  // Escape closes an open list or the help window, never the window; Enter
+  // and help do nothing.
+  WindowReaction KeyPressed(WindowKey key) override;
+  // Escape closed an open list or the help window (true).
   bool Escape();
   // A slider's position changed (drag, click, arrow keys): stored into the
   // image and the slider redrawn when it differs from the last one seen.
@@ -177,7 +175,7 @@ class MainWindowModel {
   // ---- Drawing -----------------------------------------------------------------------
   // The whole window in painting order. Drawing a slider stores its position
   // into the image, and the sliders' places and visibility follow the panel.
-  DrawList Compose();
+  DrawList Compose() override;
   // One slider's track and thumb (stores its position too).
   DrawList ComposeSlider(SliderId id);
   // The line under the keyboard picture (empty: none).
@@ -198,9 +196,8 @@ class MainWindowModel {
   bool button_held() const { return button_held_; }
 
   // What can be clicked now (regions that act, open list rows, keys), with
-  // names and tooltips; and the tooltip at a point (empty: none).
-  std::vector<WindowItem> Items() const;
-  std::u16string TooltipAt(Point p) const;
+  // names and tooltips.
+  std::vector<WindowItem> Items() const override;
 
   // Hit tests under the current state.
   int HitRegion(Point p) const;

@@ -52,6 +52,17 @@ int ProfileWindowModel::HitTest(Point p) {
 
 ProfileWindowClose ProfileWindowModel::MouseRelease(Point p) { return Press(HitTest(p)); }
 
+WindowReaction ProfileWindowModel::KeyPressed(WindowKey key) {
+  if (key == WindowKey::kEscape) return WindowReaction(false, WindowClose::kCancel);
+  return {};
+}
+
+std::vector<WindowItem> ProfileWindowModel::Items() const {
+  std::vector<WindowItem> items;
+  for (const ProfileAreaSpec& spec : kProfileAreas) items.emplace_back(spec.area, std::u16string(spec.name));
+  return items;
+}
+
 ProfileWindowClose ProfileWindowModel::Press(int area) {
   switch (area) {
     case kProfileClose: return ProfileWindowClose::kOk;

@@ -20,6 +20,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "format/key_table.h"
 #include "store/files.h"
@@ -27,6 +29,7 @@
 #include "format/settings_image.h"
 #include "toolkit/draw_list.h"
 #include "toolkit/geometry.h"
+#include "toolkit/window_model.h"
 #include "windows/prompts.h"
 
 namespace vantor {
@@ -81,9 +84,10 @@ inline constexpr Rgb kProfileListSelected{0, 255, 255};
 // The window's title (it paints it too).
 inline constexpr char16_t kProfileWindowTitle[] = u"Profile";
 
-enum class ProfileWindowClose { kStay, kOk };
+// How a click leaves the window: kStay or kOk (the close box).
+using ProfileWindowClose = WindowClose;
 
-class ProfileWindowModel {
+class ProfileWindowModel final : public WindowModel {
  public:
   // `image` and `key_table` are the working configuration that Save writes
   // and Load replaces; they, `dir`'s writer and `prompts` must outlive the
@@ -114,6 +118,18 @@ class ProfileWindowModel {
 
   // ---- Painting -------------------------------------------------------------------------
   DrawList Compose() const;
+
+  // ---- As a window -----------------------------------------------------------------------
+  DrawList Compose() override { return std::as_const(*this).Compose(); }
+  WindowReaction PointerPress(Point) override { return {}; }
+  WindowReaction PointerRelease(Point p) override { return WindowReaction(true, MouseRelease(p)); }
+  WindowReaction PointerMove(Point, bool) override { return {}; }
+  WindowReaction PointerLeave() override { return {}; }
+  // Escape closes the window (as Cancel: nothing more is written).
+  WindowReaction KeyPressed(WindowKey key) override;
+  // The three click areas.
+  std::vector<WindowItem> Items() const override;
+  WindowReaction Activate(int area) override { return WindowReaction(true, Press(area)); }
 
  private:
   void New();

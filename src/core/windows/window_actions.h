@@ -30,8 +30,6 @@ class MainWindowSurface {
   // Draw one slider (MainWindowModel::ComposeSlider) over the window; its
   // position changed and nothing else did.
   virtual void RepaintSlider(SliderId id) = 0;
-  // The system's interactive window move, as if the caption were dragged.
-  virtual void StartSystemMove() = 0;
   // The wait cursor over the window while the keyboard works.
   virtual void SetWaitCursor(bool wait) = 0;
   virtual void LogInfo(std::string_view line) = 0;

@@ -31,11 +31,6 @@ namespace {
 constexpr Rgb kControlBackground{109, 109, 109};
 constexpr Rgb kControlText{255, 255, 255};
 constexpr int kControlTextHeight = 13;
-constexpr int kFocusFrameMargin = 1;  // the focus frame lies this far around a button's area
-
-constexpr char kCapturedKeysNote[] =
-    "Every key pressed while this tab is shown is captured, Tab and Escape included: "
-    "leave it with the mouse or the tab buttons.";
 
 
 
@@ -95,10 +90,10 @@ QRect ToQRectOf(KeyMapControl control) { return ToQRect(KeyMapPanelModel::Contro
 
 KeyMapPanel::KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins, const CaptureHookMaker& make_hook,
                          Prompts* prompts, QWidget* parent)
-    : SkinnedDialog(skins, SkinFolder::kCustom, "Custom_BK.png", QString::fromUtf8(kKeyMapTitle), parent),
+    : SkinnedWindow(skins, SkinFolder::kCustom, "Custom_BK.png", QString::fromUtf8(kKeyMapTitle), parent),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
-  setAccessibleDescription(QString::fromUtf8(kCapturedKeysNote));
+  setAccessibleDescription(ToQString(std::u16string_view(kCapturedKeysNote)));
 
   hook_ = make_hook(this, [this](int vk, bool release) {
     if (release) return;
@@ -116,60 +111,29 @@ KeyMapPanel::KeyMapPanel(KeyMapPanelParts parts, SkinSet& skins, const CaptureHo
   model_ = std::make_unique<KeyMapPanelModel>(parts.assignment, parts.state, parts.saved_macros,
                                               *hook_, *prompts_, std::move(environment),
                                               static_cast<KeyMapPanelHost*>(this));
+  SetModel(model_.get());
   // Reading order: the close box, the tabs, the tab's controls, the tick and
   // the buttons at the bottom.
-  MakeButtons();
+  RepaintAll();  // the picture buttons come with the first picture
   MakeControls();
   QWidget* previous = button(KeyMapButton::kTabAdvance);
   for (QWidget* next : std::initializer_list<QWidget*>{
-           single_box_, combination_box_, macro_list_, tree_, marks_[0], browses_[0], marks_[1],
-           browses_[1], marks_[2], browses_[2], marks_[3], browses_[3],
+           single_box_, combination_box_, macro_list_, tree_, mark_button(0), browse_button(0), mark_button(1),
+           browse_button(1), mark_button(2), browse_button(2), mark_button(3), browse_button(3),
            button(KeyMapButton::kDisable), button(KeyMapButton::kDefault),
            button(KeyMapButton::kCancel), button(KeyMapButton::kSave)}) {
     setTabOrder(previous, next);
     previous = next;
   }
-  qApp->installEventFilter(this);
 }
 
 KeyMapPanel::~KeyMapPanel() {
-  qApp->removeEventFilter(this);
+  SetModel(nullptr);
   // The model removes the hook if it still holds it; the hook goes after it.
   model_.reset();
 }
 
 // ---- Making -------------------------------------------------------------------------
-
-QAbstractButton* KeyMapPanel::AddButton(const QString& name, HitRect area, std::function<void()> press) {
-  // The button is as large as its focus frame.
-  PictureButton* b = AddPictureButton(area.Grown(kFocusFrameMargin), name,
-                                      [this, press = std::move(press)] { Act(press); });
-  b->setObjectName(name);
-  return b;
-}
-
-void KeyMapPanel::MakeButtons() {
-  for (int i = 0; i < kKeyMapButtonCount; ++i) {
-    const auto id = KeyMapButton(i);
-    if (id == KeyMapButton::kDecoration) continue;  // nothing to press
-    buttons_[std::size_t(i)] = AddButton(ToQString(KeyMapPanelModel::ButtonCaption(id)),
-                                         KeyMapPanelModel::ButtonArea(id),
-                                         [this, id] { model_->Press(id); });
-  }
-  button(KeyMapButton::kTabSingleCombine)->setAccessibleDescription(QString::fromUtf8(kCapturedKeysNote));
-  button(KeyMapButton::kDisable)->setCheckable(true);
-  for (int row = 0; row < kAdvanceRowCount; ++row) {
-    const QString label = ToQString(KeyMapPanelModel::AdvanceLabel(row));
-    marks_[std::size_t(row)] =
-        AddButton(label, KeyMapPanelModel::AdvanceAreaRect(row, AdvanceColumn::kMark),
-                  [this, row] { model_->PressAdvance(row, AdvanceColumn::kMark); });
-    marks_[std::size_t(row)]->setCheckable(true);
-    browses_[std::size_t(row)] =
-        AddButton(QStringLiteral("Browse for ") + label,
-                  KeyMapPanelModel::AdvanceAreaRect(row, AdvanceColumn::kBrowse),
-                  [this, row] { model_->PressAdvance(row, AdvanceColumn::kBrowse); });
-  }
-}
 
 void KeyMapPanel::MakeControls() {
   single_box_ = new CaptureBox(this);
@@ -182,7 +146,7 @@ void KeyMapPanel::MakeControls() {
     box->setFrame(false);
     box->setContextMenuPolicy(Qt::NoContextMenu);
     box->setAcceptDrops(false);
-    box->setAccessibleDescription(QString::fromUtf8(kCapturedKeysNote));
+    box->setAccessibleDescription(ToQString(std::u16string_view(kCapturedKeysNote)));
     StyleControl(box);
   }
   single_box_->setGeometry(ToQRectOf(KeyMapControl::kSingleBox));
@@ -251,32 +215,23 @@ void KeyMapPanel::FillLists() {
 }
 
 QAbstractButton* KeyMapPanel::button(KeyMapButton id) const {
-  if (id == KeyMapButton::kNone) return nullptr;
-  return buttons_[std::size_t(id)];
+  if (id == KeyMapButton::kNone || id == KeyMapButton::kDecoration) return nullptr;  // nothing to press
+  return item_button(int(id));
 }
 
 QAbstractButton* KeyMapPanel::mark_button(int row) const {
-  return row >= 0 && row < kAdvanceRowCount ? marks_[std::size_t(row)] : nullptr;
+  return row >= 0 && row < kAdvanceRowCount ? item_button(kKeyMapMarkItem + row) : nullptr;
 }
 
 QAbstractButton* KeyMapPanel::browse_button(int row) const {
-  return row >= 0 && row < kAdvanceRowCount ? browses_[std::size_t(row)] : nullptr;
-}
-
-void KeyMapPanel::Act(const std::function<void()>& action) {
-  const std::u16string path = model_->advance_path();
-  action();
-  if (model_->advance_path() != path && !model_->advance_path().empty()) {
-    qCInfo(lcKeyMap).noquote() << ToQString(std::u16string(KeyMapPanelModel::AdvanceLabel(model_->advance_row())))
-                               << "chosen:" << ToQString(model_->advance_path());
-  }
-  Sync();
+  return row >= 0 && row < kAdvanceRowCount ? item_button(kKeyMapBrowseItem + row) : nullptr;
 }
 
 // ---- Opening and closing ---------------------------------------------------------------
 
 void KeyMapPanel::Open() {
   model_->Open();
+  logged_path_ = model_->advance_path();  // what the key had is not a choice
   if (!isVisible()) Sync();  // BeforeListening showed it already
   if (model_->hook_active()) {
     qCInfo(lcKeyMap) << log_lines::kKeyMapOpen;
@@ -286,6 +241,7 @@ void KeyMapPanel::Open() {
 }
 
 void KeyMapPanel::BeforeListening() {
+  logged_path_ = model_->advance_path();  // what the key had is not a choice
   FillLists();
   Sync();
   show();
@@ -313,21 +269,33 @@ void KeyMapPanel::reject() {
 
 // ---- Taking over the model's state -------------------------------------------------------
 
-void KeyMapPanel::Repaint() { PaintAll(model_->Compose()); }
-
 void KeyMapPanel::Sync() {
   if (!model_->is_open()) {
-    if (!isVisible()) return;
-    const bool ok = model_->outcome() == KeyMapOutcome::kOk;
-    qCInfo(lcKeyMap) << "closed with" << (ok ? "OK" : "Cancel");
-    QDialog::done(ok ? Accepted : Rejected);
+    Closing(model_->outcome() == KeyMapOutcome::kOk ? WindowClose::kOk : WindowClose::kCancel);
     return;
   }
-  syncing_ = true;
   SyncControls();
+  Repaint();
+}
+
+void KeyMapPanel::Closing(WindowClose how) {
+  if (!isVisible()) return;
+  qCInfo(lcKeyMap) << "closed with" << (how == WindowClose::kOk ? "OK" : "Cancel");
+  QDialog::done(how == WindowClose::kOk ? Accepted : Rejected);
+}
+
+void KeyMapPanel::SyncControls() {
+  if (model_->advance_path() != logged_path_) {
+    logged_path_ = model_->advance_path();
+    if (!logged_path_.empty()) {
+      qCInfo(lcKeyMap).noquote() << ToQString(KeyMapPanelModel::AdvanceLabel(model_->advance_row()))
+                                 << "chosen:" << ToQString(logged_path_);
+    }
+  }
+  syncing_ = true;
+  ShowControls();
   SyncMacroList();
   SyncTree();
-  SyncButtons();
   switch (model_->TakeFocusRequest()) {
     case KeyMapControl::kSingleBox: single_box_->setFocus(Qt::OtherFocusReason); break;
     case KeyMapControl::kCombinationBox: combination_box_->setFocus(Qt::OtherFocusReason); break;
@@ -336,10 +304,9 @@ void KeyMapPanel::Sync() {
     case KeyMapControl::kNone: break;
   }
   syncing_ = false;
-  Repaint();
 }
 
-void KeyMapPanel::SyncControls() {
+void KeyMapPanel::ShowControls() {
   single_box_->setText(ToQString(model_->single_text()));
   combination_box_->setText(ToQString(model_->combination_text()));
   const std::pair<QWidget*, KeyMapControl> controls[] = {
@@ -383,91 +350,10 @@ void KeyMapPanel::SyncTree() {
   }
 }
 
-void KeyMapPanel::SyncButtons() {
-  // The active tab tells assistive technology through its description.
-  const int tab = int(model_->tab());
-  for (int t = 0; t < kKeyMapTabCount; ++t) {
-    QString description = t == tab ? QStringLiteral("Active tab.") : QString();
-    if (t == int(KeyMapTab::kSingleCombine)) description += ' ' + QString::fromUtf8(kCapturedKeysNote);
-    button(KeyMapButton(t + 1))->setAccessibleDescription(description.trimmed());
-  }
-  button(KeyMapButton::kDisable)->setChecked(model_->disable_ticked());
-  const bool advance = model_->tab() == KeyMapTab::kAdvance;
-  for (int row = 0; row < kAdvanceRowCount; ++row) {
-    marks_[std::size_t(row)]->setVisible(advance);
-    marks_[std::size_t(row)]->setChecked(model_->advance_highlight() == row);
-    browses_[std::size_t(row)]->setVisible(advance);
-  }
-}
-
-// ---- Painting and input ------------------------------------------------------------------
-
-void KeyMapPanel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    drag_handle_ = model_->IsDragHandle(ToPoint(event->position()));
-    dragging_ = false;
-    press_global_ = event->globalPosition().toPoint();
-  }
-  event->accept();
-}
-
-void KeyMapPanel::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) && drag_handle_) {
-    if (!dragging_) {
-      dragging_ = true;
-      StartDrag(press_global_);
-    }
-    FollowDrag(event->globalPosition().toPoint());
-  }
-  if (model_->MouseMove(ToPoint(event->position()))) Repaint();
-  event->accept();
-}
-
-void KeyMapPanel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  event->accept();
-  const bool dragged = dragging_;
-  drag_handle_ = dragging_ = false;
-  EndDrag();
-  if (dragged) return;  // the end of a move, not a click
-  const Point at = ToPoint(event->position());
-  Act([this, at] { model_->Click(at); });
-}
-
-void KeyMapPanel::leaveEvent(QEvent* event) {
-  if (model_->MouseLeft()) Repaint();
-  QDialog::leaveEvent(event);
-}
-
-void KeyMapPanel::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();  // never closes the panel
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
-}
-
-bool KeyMapPanel::OwnsWidget(QObject* object) const {
-  if (!object->isWidgetType()) return false;
-  auto* widget = static_cast<QWidget*>(object);
-  return widget == this || isAncestorOf(widget);
-}
+// ---- Input ------------------------------------------------------------------------------------
 
 bool KeyMapPanel::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-      // On the Single/Combine tab every key is data for the hook; nothing
-      // typed reaches a control, and the focus stays where it is.
-      if (model_->is_open() && model_->tab() == KeyMapTab::kSingleCombine && OwnsWidget(watched)) {
-        event->accept();
-        return true;
-      }
-      break;
     case QEvent::FocusIn: {
       if (syncing_ || (watched != single_box_ && watched != combination_box_)) break;
       // The window's activation gives the focus back; that is not the user
@@ -480,7 +366,7 @@ bool KeyMapPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     default: break;
   }
-  return QDialog::eventFilter(watched, event);
+  return SkinnedWindow::eventFilter(watched, event);
 }
 
 EditorResult RunKeyMapPanel(QWidget* parent, KeyMapPanelParts parts, SkinSet& skins) {

@@ -31,7 +31,7 @@
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/capture_hook.h"
-#include "ui/windows/skinned_dialog.h"
+#include "ui/toolkit/skinned_window.h"
 #include "windows/key_map_panel_model.h"
 #include "windows/window_actions.h"
 
@@ -49,7 +49,7 @@ struct KeyMapPanelParts {
   const MacroTable& saved_macros;
 };
 
-class KeyMapPanel : public SkinnedDialog, private KeyMapPanelHost {
+class KeyMapPanel : public SkinnedWindow, private KeyMapPanelHost {
   Q_OBJECT
 
  public:
@@ -80,31 +80,23 @@ class KeyMapPanel : public SkinnedDialog, private KeyMapPanelHost {
   void reject() override;
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Takes over the model's state: controls and focus; a file or folder just
+  // chosen is logged.
+  void SyncControls() override;
+  // Says how the panel closed and ends its run.
+  void Closing(WindowClose how) override;
 
  private:
   void BeforeListening() override;
   void MakeControls();
-  void MakeButtons();
-  QAbstractButton* AddButton(const QString& name, HitRect area, std::function<void()> press);
   void FillLists();
-  // Runs a click or press on the model, then takes its state over; a file or
-  // folder chosen by it is logged.
-  void Act(const std::function<void()>& action);
-  // Takes over the model's state: picture, controls, buttons, focus; closes
-  // when the model has closed.
+  // Takes over the model's state: controls, focus and picture; closes when
+  // the model has closed.
   void Sync();
-  void SyncControls();
+  void ShowControls();
   void SyncTree();
   void SyncMacroList();
-  void SyncButtons();
-  void Repaint();
-  bool OwnsWidget(QObject* object) const;
 
   QtPrompts qt_prompts_;
   Prompts* prompts_;
@@ -115,15 +107,9 @@ class KeyMapPanel : public SkinnedDialog, private KeyMapPanelHost {
   QLineEdit* combination_box_ = nullptr;
   QListWidget* macro_list_ = nullptr;
   VividTree* tree_ = nullptr;
-  std::array<QAbstractButton*, kKeyMapButtonCount> buttons_{};
-  std::array<QAbstractButton*, kAdvanceRowCount> marks_{};
-  std::array<QAbstractButton*, kAdvanceRowCount> browses_{};
 
   bool syncing_ = false;  // the panel itself moves the focus and the selections
-  // Dragging: a press on a drag handle, then a move.
-  bool drag_handle_ = false;
-  bool dragging_ = false;
-  QPoint press_global_;
+  std::u16string logged_path_;  // the Advance row's file or folder as last logged
 };
 
 // The main window's opener (WindowActions::OpenKeyMap): the panel over

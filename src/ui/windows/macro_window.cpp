@@ -79,16 +79,11 @@ void ShowLines(TransparentListBox* list, const std::vector<std::u16string>& text
   list->viewport()->update();
 }
 
-bool IsKeyEvent(const QEvent* event) {
-  return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-         event->type() == QEvent::ShortcutOverride;
-}
-
 }  // namespace
 
 MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
                          const PerformanceCounter& counter, Prompts* prompts, QWidget* parent)
-    : SkinnedDialog(skins, SkinFolder::kMacroManagement, kMacroBackground,
+    : SkinnedWindow(skins, SkinFolder::kMacroManagement, kMacroBackground,
                     ToQString(std::u16string(kMacroWindowTitle)), parent),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
@@ -97,11 +92,12 @@ MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
   hook_ = make_hook(this, [this](int vk, bool release) {
     model_->HookKey(vk, release);
     SyncSteps();
-    RepaintAll();
+    Repaint();
   });
   noticing_hook_ = std::make_unique<NoticeFirstHook>(*hook_, *prompts_);
   model_ = std::make_unique<MacroWindowModel>(*noticing_hook_, counter, *prompts_);
   model_->SetLog([](std::string_view line) { qCDebug(lcMacroWindow).noquote() << FromUtf8(line).trimmed(); });
+  SetModel(model_.get());
 
   names_ = new TransparentListBox(&skins, this);
   SetupList(names_, vantor::ListMode::kNames, kMacroNamesListArea, "Select Macro");
@@ -123,13 +119,7 @@ MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
   palette.setColor(QPalette::Disabled, QPalette::Text, ToQColor(kLoopFieldDisabledText));
   loop_field_->setPalette(palette);
 
-  for (int i = 0; i < kMacroButtonCount; ++i) {
-    buttons_[static_cast<std::size_t>(i)] =
-        AddPictureButton(kMacroButtons[static_cast<std::size_t>(i)].area,
-                         ToQString(model_->ButtonName(i)), [this, i] { Press(i); });
-  }
-  // The two check boxes tell assistive technology whether they are ticked.
-  for (const int box : {kMacroRecordDelayBox, kMacroLoopBox}) button(box)->setCheckable(true);
+  RepaintAll();  // the picture buttons come with the first picture
   // Reading order.
   QWidget* order[] = {names_,      steps_,      button(kMacroRecord), button(kMacroRecordDelayBox),
                       button(kMacroLoopBox), loop_field_, button(kMacroNew), button(kMacroDelete),
@@ -139,7 +129,7 @@ MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
   connect(names_, &QListWidget::currentRowChanged, this, [this](int row) {
     model_->SelectMacro(row);
     Sync();
-    RepaintAll();
+    Repaint();
   });
   connect(names_, &TransparentListBox::itemTextChanged, this, [this](int row, const QString&) {
     if (QListWidgetItem* line = names_->item(row)) model_->NameEdited(row, line->text().toStdU16String());
@@ -149,12 +139,12 @@ MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
   connect(steps_, &TransparentListBox::itemEdited, this, [this](int line, int delay) {
     model_->DelayEdited(line, delay);
     SyncSteps();  // the macro may hold another value than the one typed
-    RepaintAll();
+    Repaint();
   });
   for (TransparentListBox* list : {names_, steps_}) {
     connect(list, &TransparentListBox::stopRecording, this, [this] {
       model_->EditStarting();
-      RepaintAll();
+      Repaint();
     });
   }
   connect(loop_field_, &QLineEdit::textEdited, this,
@@ -162,13 +152,10 @@ MacroWindow::MacroWindow(SkinSet& skins, const CaptureHookMaker& make_hook,
 
   name_timer_.setInterval(kNameSyncPeriod);
   connect(&name_timer_, &QTimer::timeout, this, [this] { model_->SyncNames(); });
-
-  // Keys while the recorder listens, and the step list's right button.
-  qApp->installEventFilter(this);
 }
 
 MacroWindow::~MacroWindow() {
-  qApp->removeEventFilter(this);
+  SetModel(nullptr);
   name_timer_.stop();
   // The lists go before the model they report to.
   for (TransparentListBox* list : {names_, steps_}) disconnect(list, nullptr, this, nullptr);
@@ -179,7 +166,7 @@ void MacroWindow::Open(const MacroTable& saved) {
   EndEdits(false);
   model_->Open(saved);
   Sync();
-  RepaintAll();
+  Repaint();
   name_timer_.start();
   show();
   raise();
@@ -222,24 +209,6 @@ void MacroWindow::Sync() {
   SyncLoopField();
 }
 
-void MacroWindow::RepaintAll() {
-  PaintAll(model_->Compose());
-  const QString record = ToQString(model_->ButtonName(kMacroRecord));
-  button(kMacroRecord)->setText(record);
-  button(kMacroRecord)->setAccessibleName(record);
-  for (const int box : {kMacroRecordDelayBox, kMacroLoopBox}) {
-    const QSignalBlocker quiet(button(box));
-    button(box)->setChecked(model_->ButtonState(box));
-  }
-}
-
-void MacroWindow::RepaintButtons(const std::vector<int>& buttons) {
-  if (buttons.empty()) return;
-  std::vector<HitRect> areas;
-  for (const int b : buttons) areas.push_back(kMacroButtons[static_cast<std::size_t>(b)].area);
-  PaintOver(model_->ComposeButtons(buttons), areas);
-}
-
 // ---- Actions -----------------------------------------------------------------------------
 
 void MacroWindow::EndEdits(bool commit) {
@@ -247,25 +216,12 @@ void MacroWindow::EndEdits(bool commit) {
   steps_->endInplaceEdit(commit);
 }
 
-void MacroWindow::Press(int button) {
-  if (button == kNoMacroButton) return;
-  EndEdits(button != kMacroCancel);
-  Finish(model_->Press(button));
-}
+void MacroWindow::BeforeAction(int button) { EndEdits(button != kMacroCancel); }
 
-void MacroWindow::Finish(MacroWindowClose how) {
-  if (how == MacroWindowClose::kStay) {
-    Sync();
-    RepaintAll();
-    return;
-  }
+void MacroWindow::Closing(WindowClose how) {
   finishing_ = true;
   name_timer_.stop();
-  if (how == MacroWindowClose::kOk) {
-    accept();
-  } else {
-    reject();
-  }
+  SkinnedWindow::Closing(how);
 }
 
 void MacroWindow::StepMenu(QPoint global) {
@@ -288,57 +244,10 @@ void MacroWindow::StepMenu(QPoint global) {
   EndEdits(true);
   model_->RunCommand(static_cast<MacroCommand>(chosen->data().toInt()));
   Sync();
-  RepaintAll();
+  Repaint();
 }
 
 // ---- Input ----------------------------------------------------------------------------------
-
-void MacroWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    press_global_ = event->globalPosition().toPoint();
-    model_->MousePress(ToPoint(event->position()));
-  }
-  event->accept();
-}
-
-void MacroWindow::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint global = event->globalPosition().toPoint();
-  if (FollowDrag(global)) return;
-  const MacroHover hover =
-      model_->MouseMove(ToPoint(event->position()), (event->buttons() & Qt::LeftButton) != 0);
-  RepaintButtons(hover.redraw);
-  if (hover.drag) {
-    // From where the button went down, so that the first step is not lost.
-    StartDrag(press_global_);
-    FollowDrag(global);
-  }
-}
-
-void MacroWindow::mouseReleaseEvent(QMouseEvent* event) {
-  EndDrag();
-  if (event->button() != Qt::LeftButton) return;
-  const Point p = ToPoint(event->position());
-  const int hit = MacroWindowModel::HitTest(p);
-  if (hit != kNoMacroButton) EndEdits(hit != kMacroCancel);
-  Finish(model_->MouseRelease(p));
-}
-
-void MacroWindow::leaveEvent(QEvent* event) {
-  RepaintButtons(model_->MouseLeft().redraw);
-  SkinnedDialog::leaveEvent(event);
-}
-
-void MacroWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event->accept();  // neither closes the window
-      return;
-    default:
-      SkinnedDialog::keyPressEvent(event);
-  }
-}
 
 void MacroWindow::closeEvent(QCloseEvent* event) {
   if (!finishing_) {
@@ -348,19 +257,11 @@ void MacroWindow::closeEvent(QCloseEvent* event) {
     model_->CloseFromDesktop();
     name_timer_.stop();
   }
-  SkinnedDialog::closeEvent(event);
-}
-
-bool MacroWindow::OwnsKeyEvent(QObject* watched, QEvent* event) const {
-  if (!IsKeyEvent(event) || !watched->isWidgetType()) return false;
-  for (auto* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
-    if (w == this) return true;
-  }
-  return false;
+  SkinnedWindow::closeEvent(event);
 }
 
 bool MacroWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == steps_->viewport()) {
+  if (steps_ != nullptr && watched == steps_->viewport()) {
     if (const QMouseEvent* right = RightButtonEvent(event)) {
       // The right button leaves the selection as it is; its release opens
       // the menu.
@@ -368,9 +269,7 @@ bool MacroWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // While the recorder listens, keys are data only.
-  if (model_ != nullptr && model_->listening() && OwnsKeyEvent(watched, event)) return true;
-  return SkinnedDialog::eventFilter(watched, event);
+  return SkinnedWindow::eventFilter(watched, event);
 }
 
 bool RunMacroManager(QWidget* parent, SkinSet& skins, MacroTable& saved) {

@@ -32,7 +32,7 @@
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
 #include "ui/windows/capture_hook.h"
-#include "ui/windows/skinned_dialog.h"
+#include "ui/toolkit/skinned_window.h"
 #include "windows/macro_window_model.h"
 
 class QLineEdit;
@@ -43,7 +43,7 @@ namespace vantor::ui {
 
 class TransparentListBox;
 
-class MacroWindow : public SkinnedDialog {
+class MacroWindow : public SkinnedWindow {
   Q_OBJECT
 
  public:
@@ -64,30 +64,22 @@ class MacroWindow : public SkinnedDialog {
   TransparentListBox* namesList() const { return names_; }
   TransparentListBox* stepList() const { return steps_; }
   QLineEdit* loopField() const { return loop_field_; }
-  PictureButton* button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
-
+  PictureButton* button(int index) const { return item_button(index); }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void BeforeAction(int button) override;
+  void SyncControls() override { Sync(); }
+  void Closing(WindowClose how) override;
 
  private:
-  void Press(int button);
-  void Finish(MacroWindowClose how);
   void EndEdits(bool commit);
   void Sync();
   void SyncNames();
   void SyncSteps();
   void SyncLoopField();
-  void RepaintAll();
-  void RepaintButtons(const std::vector<int>& buttons);
   void StepMenu(QPoint global);
-  bool OwnsKeyEvent(QObject* watched, QEvent* event) const;
 
   QtPrompts qt_prompts_;
   Prompts* prompts_;
@@ -97,9 +89,7 @@ class MacroWindow : public SkinnedDialog {
   TransparentListBox* names_ = nullptr;
   TransparentListBox* steps_ = nullptr;
   QLineEdit* loop_field_ = nullptr;
-  std::array<PictureButton*, kMacroButtonCount> buttons_{};
   QTimer name_timer_;
-  QPoint press_global_;  // where the left button last went down
   bool finishing_ = false;
 };
 

@@ -1,26 +1,15 @@
 #include "ui/windows/main_window.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QRegion>
 #include <QCloseEvent>
-#include <QHelpEvent>
+#include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QSlider>
-#include <QToolTip>
-#include <QWindow>
-#include <algorithm>
 
 #include "ui/toolkit/qt_convert.h"
 #include "format/text.h"
-#include "ui/toolkit/draw_list_painter.h"
-#include "ui/toolkit/text_font.h"
-#include "ui/windows/main_window_accessible.h"
 #include "ui/toolkit/bit_slider.h"
+#include "ui/toolkit/text_font.h"
 #include "windows/log_lines.h"
 
 Q_LOGGING_CATEGORY(lcWindow, "vantor.window")
@@ -28,8 +17,6 @@ Q_LOGGING_CATEGORY(lcWindow, "vantor.window")
 namespace vantor::ui {
 
 namespace {
-
-
 
 std::size_t SliderIndex(SliderId id) {
   switch (id) {
@@ -53,22 +40,17 @@ const char* SliderName(SliderId id) {
 
 MainWindow::MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& skins, Prompts* prompts,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      skins_(skins),
-      canvas_(skins, skins.SizeOf(SkinFolder::kMain, "main.png")),
+    : SkinnedWindow(skins, SkinFolder::kMain, "main.png", QString::fromUtf8(kMainWindowTitle), parent,
+                    Qt::Window | Qt::FramelessWindowHint),
       actions_(actions),
       qt_prompts_(this),
       prompts_(prompts != nullptr ? prompts : &qt_prompts_) {
-  setWindowTitle(QString::fromUtf8(kMainWindowTitle));
   // The application's icon when it has one (its pictures decoded once per
   // run), else the built-in pictures.
-  setWindowIcon(QGuiApplication::windowIcon().isNull() ? AppIcon(skins_) : QGuiApplication::windowIcon());
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(true);
+  setWindowIcon(QGuiApplication::windowIcon().isNull() ? AppIcon(skins) : QGuiApplication::windowIcon());
+  // The window holds the focus (no item's focus frame shows) until Tab moves it.
   setFocusPolicy(Qt::StrongFocus);
-
-  // The window takes the size of its background picture.
-  setFixedSize(canvas_.picture().size());
+  setFocus(Qt::OtherFocusReason);
 
   model_ = std::make_unique<MainWindowModel>(parts, *this, actions_, *prompts_, pacer_);
   for (const SliderId id : kAllSliders) {
@@ -84,22 +66,18 @@ MainWindow::MainWindow(MainWindowParts parts, WindowActions& actions, SkinSet& s
     connect(slider, &QSlider::valueChanged, this, [this, id](int value) { model_->SliderMoved(id, value); });
     sliders_[SliderIndex(id)] = slider;
   }
-  InstallMainWindowAccessibility();
   notice_ = model_->Notice();  // the log tells changes of it
+  SetModel(model_.get());
   Repaint();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { SetModel(nullptr); }
 
 QSlider* MainWindow::slider(SliderId id) const { return sliders_[SliderIndex(id)]; }
 
 // ---- Painting -------------------------------------------------------------------------
 
-void MainWindow::Repaint() {
-  // Without main.png the window has no background: black, not old pixels.
-  const bool black_first = skins_.Picture(SkinFolder::kMain, "main.png") == nullptr;
-  if (const QRegion damage = canvas_.PaintDifference(model_->Compose(), black_first); !damage.isEmpty())
-    update(damage);
+void MainWindow::Repainted() {
   SyncSliders();
   if (std::u16string notice = model_->Notice(); notice != notice_) {
     notice_ = std::move(notice);
@@ -107,16 +85,11 @@ void MainWindow::Repaint() {
   }
 }
 
-void MainWindow::RepaintAll() {
-  canvas_.Forget();
-  Repaint();
-}
-
 void MainWindow::RepaintSlider(SliderId id) {
   // Only the slider's own area changes; the labels that reach into it are
   // redrawn there alone, so that no text is drawn twice over itself.
   const Rect area = model_->sliders().Area(id);
-  update(canvas_.PaintClipped(model_->ComposeSlider(id), QRect(area.x, area.y, area.width, area.height)));
+  update(canvas().PaintClipped(model_->ComposeSlider(id), QRect(area.x, area.y, area.width, area.height)));
 }
 
 void MainWindow::SyncSliders() {
@@ -132,71 +105,11 @@ void MainWindow::SyncSliders() {
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  canvas_.CopyTo(painter, event->rect());
+  SkinnedWindow::paintEvent(event);
   if (!painted_) {
     painted_ = true;
     emit FirstPainted();
   }
-}
-
-// ---- Input ------------------------------------------------------------------------------
-
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) model_->MousePress(ToPoint(event->position()));
-  event->accept();
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) model_->MouseRelease(ToPoint(event->position()));
-  event->accept();
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  model_->MouseMove(ToPoint(event->position()), (event->buttons() & Qt::LeftButton) != 0);
-  event->accept();
-}
-
-void MainWindow::leaveEvent(QEvent* event) {
-  model_->MouseLeft();
-  QWidget::leaveEvent(event);
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      // Closes an open list or the help window, never the window.
-      model_->Escape();
-      event->accept();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F1:
-      event->accept();  // nothing: no default button, no help
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) model_->FocusLost();
-  QWidget::changeEvent(event);
-}
-
-bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const std::u16string tip = model_->TooltipAt(ToPoint(help->pos()));
-    if (tip.empty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), ToQString(tip), this);
-    }
-    return true;
-  }
-  return QWidget::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -206,20 +119,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   actions_.Close();
 }
 
-void MainWindow::ActivateItem(int index) {
-  const std::vector<WindowItem> items = model_->Items();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const HitRect& a = items[static_cast<std::size_t>(index)].area;
-  const Point centre{(a.left + a.right) / 2, (a.top + a.bottom) / 2};
-  model_->MousePress(centre);
-  model_->MouseRelease(centre);
-}
-
 // ---- Requests of the model ---------------------------------------------------------------
-
-void MainWindow::StartSystemMove() {
-  if (QWindow* handle = windowHandle()) handle->startSystemMove();
-}
 
 void MainWindow::SetWaitCursor(bool wait) {
   // Over this window only: the tray and other windows keep their cursors

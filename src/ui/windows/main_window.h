@@ -1,9 +1,8 @@
-// The main window: a frameless window of main.png's size that paints the
-// model's draw list into one back buffer and copies it to the screen in one
-// step, forwards the mouse and the keyboard to the model, and carries out what
-// the model asks of it (repaint, system move, cursor). What the window asks of
-// the application (editors, hide, close, the firmware offer, launches) goes to
-// the WindowActions it is given.
+// The main window: a skinned window of main.png's size (see SkinnedWindow)
+// with the three sliders over its picture. It carries out what the model asks
+// of it (repaint, one slider's repaint, the wait cursor, the log); what the
+// window asks of the application (editors, hide, close, the firmware offer,
+// launches) goes to the WindowActions it is given.
 #pragma once
 
 #include <QImage>
@@ -14,15 +13,15 @@
 
 #include "device/pacer.h"
 #include "ui/toolkit/qt_prompts.h"
-#include "ui/toolkit/skin_canvas.h"
 #include "ui/toolkit/skin_set.h"
+#include "ui/toolkit/skinned_window.h"
 #include "windows/main_window_model.h"
 
 class QSlider;
 
 namespace vantor::ui {
 
-class MainWindow : public QWidget, public MainWindowSurface {
+class MainWindow : public SkinnedWindow, public MainWindowSurface {
   Q_OBJECT
 
  public:
@@ -32,25 +31,18 @@ class MainWindow : public QWidget, public MainWindowSurface {
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-
   MainWindowModel& model() { return *model_; }
   // Where the window's messages go.
   Prompts& prompts() { return *prompts_; }
-  // The composed picture, as last copied to the screen.
-  const QImage& picture() const { return canvas_.picture(); }
   QSlider* slider(SliderId id) const;
-
-  // Clicks a window item (accessibility): a press and release at its centre.
-  void ActivateItem(int index);
 
   // Composes the whole picture again and copies all of it (Repaint copies only
   // what differs from the picture shown).
-  void RepaintAll();
+  using SkinnedWindow::RepaintAll;
 
   // ---- MainWindowSurface ----
-  void Repaint() override;
+  void Repaint() override { SkinnedWindow::Repaint(); }
   void RepaintSlider(SliderId id) override;
-  void StartSystemMove() override;
   void SetWaitCursor(bool wait) override;
   void LogInfo(std::string_view line) override;
   void LogWarning(std::string_view line) override;
@@ -60,21 +52,14 @@ class MainWindow : public QWidget, public MainWindowSurface {
   void FirstPainted();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The sliders' places, positions and state, and the notice line's log.
+  void Repainted() override;
 
  private:
   void SyncSliders();
 
-  SkinSet& skins_;
-  SkinCanvas canvas_;  // the back buffer
   WindowActions& actions_;
   QtPrompts qt_prompts_;
   Prompts* prompts_;

@@ -34,7 +34,7 @@ void PaintingPause(std::chrono::milliseconds duration) {
 ProfileWindow::ProfileWindow(SkinSet& skins, DataDir dir, std::filesystem::path program_dir,
                              ConfigState& state, Prompts* prompts, ProfileFolder::Pause pause,
                              QWidget* parent)
-    : SkinnedDialog(skins, SkinFolder::kConfig, kProfileBackground,
+    : SkinnedWindow(skins, SkinFolder::kConfig, kProfileBackground,
                     ToQString(std::u16string(kProfileWindowTitle)), parent),
       qt_prompts_(this) {
   if (!pause) pause = PaintingPause;
@@ -43,6 +43,7 @@ ProfileWindow::ProfileWindow(SkinSet& skins, DataDir dir, std::filesystem::path 
                                                 prompts != nullptr ? *prompts : qt_prompts_,
                                                 std::move(pause));
   model_->SetLog([](std::string_view line) { qCWarning(lcProfileWindow).noquote() << FromUtf8(line); });
+  SetModel(model_.get());
 
   list_ = new TransparentListBox(&skins, this);
   list_->setMode(vantor::ListMode::kProfiles);
@@ -51,11 +52,7 @@ ProfileWindow::ProfileWindow(SkinSet& skins, DataDir dir, std::filesystem::path 
                  ToQColor(kProfileListSelected), false, Qt::black, 0);
   list_->setAccessibleName(QStringLiteral("Profiles"));
 
-  for (int i = 0; i < kProfileAreaCount; ++i) {
-    const ProfileAreaSpec& spec = kProfileAreas[static_cast<std::size_t>(i)];
-    buttons_[static_cast<std::size_t>(i)] =
-        AddPictureButton(spec.area, ToQString(std::u16string(spec.name)), [this, i] { Press(i); });
-  }
+  RepaintAll();  // the picture buttons come with the first picture
   // Reading order: the close box on the title row, the list, the two buttons.
   setTabOrder(button(kProfileClose), list_);
   setTabOrder(list_, button(kProfileNew));
@@ -70,13 +67,13 @@ ProfileWindow::ProfileWindow(SkinSet& skins, DataDir dir, std::filesystem::path 
     }
     SyncList();
   });
-  list_->viewport()->installEventFilter(this);
-
-  PaintAll(model_->Compose());
   SyncList();
 }
 
-ProfileWindow::~ProfileWindow() { disconnect(list_, nullptr, this, nullptr); }
+ProfileWindow::~ProfileWindow() {
+  SetModel(nullptr);
+  disconnect(list_, nullptr, this, nullptr);
+}
 
 void ProfileWindow::Open() {
   finishing_ = false;
@@ -119,15 +116,11 @@ void ProfileWindow::SyncList() {
 
 // ---- Actions --------------------------------------------------------------------------
 
-void ProfileWindow::Press(int area) {
-  if (area == kNoProfileArea) return;
-  list_->endInplaceEdit(true);
-  if (model_->Press(area) == ProfileWindowClose::kOk) {
-    finishing_ = true;
-    accept();
-    return;
-  }
-  SyncList();
+void ProfileWindow::BeforeAction(int) { list_->endInplaceEdit(true); }
+
+void ProfileWindow::Closing(WindowClose how) {
+  finishing_ = true;
+  SkinnedWindow::Closing(how);
 }
 
 void ProfileWindow::RunCommand(ProfileCommand command) {
@@ -148,30 +141,15 @@ void ProfileWindow::ContextMenu(QPoint global) {
 
 // ---- Input --------------------------------------------------------------------------------
 
-void ProfileWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Press(ProfileWindowModel::HitTest(ToPoint(event->position())));
-  event->accept();
-}
-
 void ProfileWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();  // closes nothing
-      return;
-    case Qt::Key_Escape:
-      event->accept();
-      // An open rename is only discarded; otherwise the window closes.
-      if (list_->isEditing()) {
-        list_->endInplaceEdit(false);
-        return;
-      }
-      finishing_ = true;
-      reject();
-      return;
-    default:
-      SkinnedDialog::keyPressEvent(event);
+  // Escape with a rename open only discards the rename; otherwise the model
+  // closes the window.
+  if (event->key() == Qt::Key_Escape && list_->isEditing()) {
+    event->accept();
+    list_->endInplaceEdit(false);
+    return;
   }
+  SkinnedWindow::keyPressEvent(event);
 }
 
 void ProfileWindow::closeEvent(QCloseEvent* event) {
@@ -180,18 +158,18 @@ void ProfileWindow::closeEvent(QCloseEvent* event) {
     finishing_ = true;
     list_->endInplaceEdit(true);
   }
-  SkinnedDialog::closeEvent(event);
+  SkinnedWindow::closeEvent(event);
 }
 
 bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport()) {
+  if (list_ != nullptr && watched == list_->viewport()) {
     if (const QMouseEvent* right = RightButtonEvent(event)) {
       // The menu opens on the press and leaves the selection as it is.
       if (right->type() == QEvent::MouseButtonPress) ContextMenu(right->globalPosition().toPoint());
       return true;
     }
   }
-  return SkinnedDialog::eventFilter(watched, event);
+  return SkinnedWindow::eventFilter(watched, event);
 }
 
 bool RunProfileManager(QWidget* parent, SkinSet& skins, const DataDir& dir,

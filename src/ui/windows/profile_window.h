@@ -27,7 +27,7 @@
 #include "store/files.h"
 #include "ui/toolkit/qt_prompts.h"
 #include "ui/toolkit/skin_set.h"
-#include "ui/windows/skinned_dialog.h"
+#include "ui/toolkit/skinned_window.h"
 #include "windows/profile_window_model.h"
 
 class QAction;
@@ -37,7 +37,7 @@ namespace vantor::ui {
 
 class TransparentListBox;
 
-class ProfileWindow : public SkinnedDialog {
+class ProfileWindow : public SkinnedWindow {
   Q_OBJECT
 
  public:
@@ -57,17 +57,18 @@ class ProfileWindow : public SkinnedDialog {
 
   const ProfileWindowModel& model() const { return *model_; }
   TransparentListBox* list() const { return list_; }
-  PictureButton* button(int area) const { return buttons_.at(static_cast<std::size_t>(area)); }
-
+  PictureButton* button(int area) const { return item_button(area); }
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // An open rename is kept before any area acts.
+  void BeforeAction(int area) override;
+  void SyncControls() override { SyncList(); }
+  void Closing(WindowClose how) override;
 
  private:
-  void Press(int area);
   void RunCommand(ProfileCommand command);
   void ContextMenu(QPoint global);
   void SyncList();
@@ -75,7 +76,6 @@ class ProfileWindow : public SkinnedDialog {
   QtPrompts qt_prompts_;
   std::unique_ptr<ProfileWindowModel> model_;
   TransparentListBox* list_ = nullptr;
-  std::array<PictureButton*, kProfileAreaCount> buttons_{};
   bool finishing_ = false;
 };
 

@@ -793,6 +793,40 @@ TEST(KeyMapPanel, DragHandles) {
   EXPECT_TRUE(p.model->IsDragHandle(PathBox(1)));
 }
 
+TEST(KeyMapPanel, AsAWindowDragsFromAHandleAndClosesWithTheOutcome) {
+  Panel p;
+  p.Open(kKeyA);
+  // A press on a handle and a move: the window moves, once; the release that
+  // ends the move clicks nothing, even over a button.
+  p.model->PointerPress(kEmpty);
+  EXPECT_TRUE(p.model->PointerMove(kEmpty, true).system_move);
+  EXPECT_FALSE(p.model->PointerMove(kEmpty, true).system_move);
+  EXPECT_EQ(p.model->PointerRelease(kSave), WindowReaction());
+  EXPECT_TRUE(p.model->is_open());
+  // A press on a button never drags.
+  p.model->PointerPress(kSave);
+  EXPECT_FALSE(p.model->PointerMove(kSave, true).system_move);
+  // The release is a click: Save closes with OK.
+  EXPECT_EQ(p.model->PointerRelease(kSave).close, WindowClose::kOk);
+
+  // The items: the ten buttons by number (the decoration out of sight), the
+  // Advance rows' marks and browse buttons on the Advance tab only; Activate
+  // presses them.
+  p.Open(kKeyA);
+  EXPECT_TRUE(p.model->KeysAreData());  // the Single/Combine tab captures every key
+  std::vector<WindowItem> items = p.model->Items();
+  ASSERT_EQ(items.size(), std::size_t(kKeyMapBrowseItem + kAdvanceRowCount));
+  EXPECT_FALSE(items[int(KeyMapButton::kDecoration)].shown);
+  EXPECT_FALSE(items[kKeyMapMarkItem].shown);
+  EXPECT_TRUE(items[int(KeyMapButton::kTabSingleCombine)].description.starts_with(u"Active tab."));
+  EXPECT_EQ(p.model->Activate(int(KeyMapButton::kTabAdvance)).close, WindowClose::kStay);
+  items = p.model->Items();
+  EXPECT_TRUE(items[kKeyMapMarkItem + 2].shown);
+  EXPECT_EQ(items[kKeyMapBrowseItem + 3].name, u"Browse for " + std::u16string(KeyMapPanelModel::AdvanceLabel(3)));
+  EXPECT_FALSE(p.model->KeysAreData());  // keys reach the controls on this tab
+  EXPECT_EQ(p.model->Activate(int(KeyMapButton::kCancel)).close, WindowClose::kCancel);
+}
+
 TEST(KeyMapPanel, ControlsByTab) {
   struct Case {
     Point tab;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -353,10 +355,10 @@ TEST_F(MacroWindowTest, RecordLabelFollowsTheRecorderAtEveryPaint) {
   EXPECT_EQ(full[6], "\"Stop Recording\" 292,103 h15 w300");
   EXPECT_EQ(trace.back(), "No delay time\n");
   model.MouseMove({300, 110}, false);
-  const int record[] = {kMacroRecord};
-  EXPECT_EQ(Describe(model.ComposeButtons(record)),
-            (std::vector<std::string>{"Record-over.png 290,100",
-                                      "\"Stop Recording\" 292,103 h15 w300"}));
+  const std::vector<std::string> lit = Describe(model.Compose());
+  const auto over = std::find(lit.begin(), lit.end(), "Record-over.png 290,100");
+  ASSERT_NE(over, lit.end());
+  EXPECT_EQ(*std::next(over), "\"Stop Recording\" 292,103 h15 w300");
   model.Press(kMacroRecord);
   EXPECT_EQ(Describe(model.Compose())[6], "\"Start Recording\" 292,103 h15 w300");
   model.Press(kMacroRecordDelayBox);
@@ -364,14 +366,19 @@ TEST_F(MacroWindowTest, RecordLabelFollowsTheRecorderAtEveryPaint) {
   EXPECT_EQ(trace.back(), "has delay time\n");
 }
 
-TEST_F(MacroWindowTest, RedrawnButtonsCarryTheirLabels) {
+TEST_F(MacroWindowTest, EachButtonsLabelFollowsItsPicture) {
   model.Open(MacroTable{});
   model.MouseMove({30, 380}, false);
-  const int buttons[] = {kMacroNew, kMacroDelete, kMacroLoopBox};
-  EXPECT_EQ(Describe(model.ComposeButtons(buttons)),
-            (std::vector<std::string>{"button-new-over.png 20,368", "\"New\" 35,372 h15 w300",
-                                      "button-new-normal.png 80,368",
-                                      "\"Delete\" 92,372 h15 w300", "Pane.png 296,315"}));
+  const std::vector<std::string> picture = Describe(model.Compose());
+  const std::pair<std::string, std::string> pairs[] = {
+      {"button-new-over.png 20,368", "\"New\" 35,372 h15 w300"},
+      {"button-new-normal.png 80,368", "\"Delete\" 92,372 h15 w300"},
+  };
+  for (const auto& [button, label] : pairs) {
+    const auto at = std::find(picture.begin(), picture.end(), button);
+    ASSERT_NE(at, picture.end()) << button;
+    EXPECT_EQ(*std::next(at), label);
+  }
 }
 
 TEST_F(MacroWindowTest, ButtonNamesAreTheirCaptions) {

@@ -34,7 +34,6 @@ class RecordingHost : public MainWindowSurface, public WindowActions {
  public:
   int repaints = 0;
   std::vector<SliderId> slider_repaints;
-  int system_moves = 0;
   int hides = 0;
   int closes = 0;
   std::vector<bool> cursors;  // true = wait
@@ -56,7 +55,6 @@ class RecordingHost : public MainWindowSurface, public WindowActions {
     if (on_repaint) on_repaint();
   }
   void RepaintSlider(SliderId id) override { slider_repaints.push_back(id); }
-  void StartSystemMove() override { ++system_moves; }
   void Hide() override { ++hides; }
   void Close() override { ++closes; }
   void SetWaitCursor(bool wait) override { cursors.push_back(wait); }
@@ -141,8 +139,8 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   void Click(Point p) {
-    model_->MousePress(p);
-    model_->MouseRelease(p);
+    model_->PointerPress(p);
+    model_->PointerRelease(p);
   }
   void Click(int x, int y) { Click(Point{x, y}); }
 

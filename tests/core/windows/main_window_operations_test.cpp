@@ -57,7 +57,7 @@ TEST_F(WindowAtWork, SaveRunsOffTheWindowAndTheGateHoldsUntilItsResultIsTaken) {
   EXPECT_EQ(model_->Notice(), std::u16string(kSavingLabel) + kWaitHint);
   // Looking goes on: hover lights a region and repaints.
   const int repaints = host_.repaints;
-  model_->MouseMove(kSave, false);
+  model_->PointerMove(kSave, false);
   EXPECT_TRUE(model_->hover(kRegionSave));
   EXPECT_GT(host_.repaints, repaints);
 

@@ -50,23 +50,23 @@ bool Has(const std::vector<std::string>& names, std::string_view name) {
 // ---- Hover and dragging ---------------------------------------------------------------
 
 TEST_F(MainWindow, HoverFlagsFollowTheMouseAndRepaintOnlyOnChange) {
-  model_->MouseMove(kSave, false);
+  model_->PointerMove(kSave, false);
   EXPECT_TRUE(model_->hover(kRegionSave));
   EXPECT_EQ(model_->last_hovered_region(), kRegionSave);
   EXPECT_EQ(host_.repaints, 1);
-  model_->MouseMove({951, 621}, false);
+  model_->PointerMove({951, 621}, false);
   EXPECT_EQ(host_.repaints, 1);
-  model_->MouseMove(kCancel, false);
+  model_->PointerMove(kCancel, false);
   EXPECT_FALSE(model_->hover(kRegionSave));
   EXPECT_TRUE(model_->hover(kRegionCancel));
   EXPECT_EQ(host_.repaints, 2);
-  model_->MouseMove(kBackground, false);
+  model_->PointerMove(kBackground, false);
   EXPECT_FALSE(model_->hover(kRegionCancel));
   EXPECT_EQ(model_->last_hovered_region(), 255);
   EXPECT_EQ(host_.repaints, 3);
 
   const DrawList over = [&] {
-    model_->MouseMove(kHelp, false);
+    model_->PointerMove(kHelp, false);
     return model_->Compose();
   }();
   EXPECT_TRUE(Has(PictureNames(over), "button-help-over.png"));
@@ -77,7 +77,7 @@ TEST_F(MainWindow, HoverFlagsFollowTheMouseAndRepaintOnlyOnChange) {
 }
 
 TEST_F(MainWindow, HoveredKeyIsLitFromTheHighlightPicture) {
-  model_->MouseMove(KeyCentre(kKeyQ), false);
+  model_->PointerMove(KeyCentre(kKeyQ), false);
   EXPECT_EQ(model_->current_key(), kKeyQ);
   const KeyRect q = Rectangle(kKeyQ);
   bool lit = false;
@@ -89,7 +89,7 @@ TEST_F(MainWindow, HoveredKeyIsLitFromTheHighlightPicture) {
     }
   }
   EXPECT_TRUE(lit);
-  model_->MouseLeft();
+  model_->PointerLeave();
   EXPECT_EQ(model_->current_key(), 255);
   EXPECT_FALSE(Has(PictureNames(model_->Compose()), "kb_hl.png"));
 }
@@ -138,26 +138,23 @@ TEST_F(MainWindow, PressOnTheBackgroundThenMoveDragsTheWindow) {
   };
   for (const Case& c : cases) {
     ResetModel();
-    host_.system_moves = 0;
     if (c.light_expanded) Click(kLightHeader);
-    model_->MousePress(c.press);
-    model_->MouseMove(c.press, true);
-    EXPECT_EQ(host_.system_moves, c.moves) << c.press.x << "," << c.press.y;
+    model_->PointerPress(c.press);
+    EXPECT_EQ(model_->PointerMove(c.press, true).system_move, c.moves == 1) << c.press.x << "," << c.press.y;
+    // One move starts it; the system's move has the pointer from there.
+    EXPECT_FALSE(model_->PointerMove(c.press, true).system_move);
   }
   // A move with the button up forgets the press.
   ResetModel();
-  host_.system_moves = 0;
-  model_->MousePress(kBackground);
-  model_->MouseMove(kBackground, false);
-  model_->MouseMove(kBackground, true);
-  EXPECT_EQ(host_.system_moves, 0);
+  model_->PointerPress(kBackground);
+  model_->PointerMove(kBackground, false);
+  EXPECT_FALSE(model_->PointerMove(kBackground, true).system_move);
   // No drag while a list is open.
   ResetModel();
   Click(kLightHeader);
   Click(kEffectField);
-  model_->MousePress({600, 560});
-  model_->MouseMove({600, 560}, true);
-  EXPECT_EQ(host_.system_moves, 0);
+  model_->PointerPress({600, 560});
+  EXPECT_FALSE(model_->PointerMove({600, 560}, true).system_move);
 }
 
 // ---- Overlays -----------------------------------------------------------------------------
@@ -195,7 +192,7 @@ TEST_F(MainWindow, HelpWindowClicks) {
   }
   // Hover is not blocked by the help window.
   Click(kHelp);
-  model_->MouseMove({965, 12}, false);
+  model_->PointerMove({965, 12}, false);
   EXPECT_TRUE(model_->hover(kRegionMinimise));
 }
 

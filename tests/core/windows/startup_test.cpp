@@ -239,8 +239,8 @@ TEST_F(StartupTest, AKeyboardThatAnswersReplacesTheFilesValuesAndOnlyAfterTheHan
   // factory reset), a game-mode button and a slider are refused.
   prompts_.confirm_answers.push_back(true);
   for (const Point at : {Point{950, 620}, Point{820, 620}, Point{100, 395}, Point{60, 427}}) {
-    model_->MousePress(at);
-    model_->MouseRelease(at);
+    model_->PointerPress(at);
+    model_->PointerRelease(at);
   }
   model_->SliderMoved(SliderId::kBrightness, 40);
   ASSERT_TRUE(shell_->WaitForPost());
