@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/click_points.h"
 #include "harness/sim_harness.h"
 #include "harness/temp_dir.h"
 #include "harness/vantor_process.h"
@@ -138,7 +139,9 @@ int Run() {
       return !windows.empty();
     });
     if (up) {
-      xtest::Xdo({"mousemove", "--window", windows.front(), "965", "12"}, temp.path());
+      const Point minimise = harness::RegionPoint(kRegionMinimise);
+      xtest::Xdo({"mousemove", "--window", windows.front(), std::to_string(minimise.x), std::to_string(minimise.y)},
+                 temp.path());
       xtest::Xdo({"click", "1"}, temp.path());
     }
     if (!up || !vantor->WaitForLog(log_lines::kHiddenToTray)) {

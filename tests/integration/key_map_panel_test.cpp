@@ -39,14 +39,6 @@ constexpr int kKeyR = 45;  // 82
 constexpr int kKeyT = 46;  // 84
 constexpr int kKeyY = 47;  // 89
 
-// Places on the panel.
-constexpr int kSaveX = 284, kSaveY = 257;
-constexpr int kCancelX = 230, kCancelY = 257;
-constexpr int kTickX = 24, kTickY = 255;
-constexpr int kMacroTabX = 120, kBasicTabX = 200, kAdvanceTabX = 280, kTabY = 44;
-constexpr int kCombinationBoxX = 160, kCombinationBoxY = 146;
-constexpr int kBrowseX = 279;
-int BrowseY(int row) { return 75 + 30 * row; }
 
 class KeyMapPanelEndToEnd : public VantorWindowTest {
  protected:
@@ -68,16 +60,13 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
   // listening.
   void OpenPanel(int key) {
     const std::size_t opened = LogCount(log_lines::kKeyMapOpen);
-    const KeyRect r = Rectangle(key);
-    Click(275 + (r.left + r.right) / 2, 85 + (r.top + r.bottom) / 2);
+    Click(harness::KeyPoint(key));
     ASSERT_TRUE(WaitUntil([&] { return LogCount(log_lines::kKeyMapOpen) > opened; })) << vantor_->Log();
     ASSERT_TRUE(WaitUntil([&] { return !Windows(kPanelTitle).empty(); })) << vantor_->Log();
     panel_ = Windows(kPanelTitle).front();
   }
-  void PanelClick(int x, int y) const {
-    Xdo({"mousemove", "--window", panel_, std::to_string(x), std::to_string(y)});
-    Xdo({"click", "1"});
-  }
+  void PanelClick(Point p) const { ClickIn(panel_, p); }
+  void PanelClick(KeyMapButton button) const { PanelClick(harness::KeyMapButtonPoint(button)); }
   // Types `keys` (xdotool key names) and waits until the panel has captured
   // each of `vks`.
   void Capture(const std::string& keys, const std::vector<int>& vks) {
@@ -91,10 +80,11 @@ class KeyMapPanelEndToEnd : public VantorWindowTest {
   }
   // Closes the panel with a button and waits for keymap.bin (OK) or for the
   // panel to go (Cancel).
-  void Close(int x, int y, bool ok) {
+  void Close(KeyMapButton button) {
+    const bool ok = button == KeyMapButton::kSave;
     const FileStamp before = StampOf(data_ / "keymap.bin");
     const std::size_t closed = LogCount(ok ? "closed with OK" : "closed with Cancel");
-    PanelClick(x, y);
+    PanelClick(button);
     ASSERT_TRUE(WaitUntil([&] { return LogCount(ok ? "closed with OK" : "closed with Cancel") > closed; }))
         << vantor_->Log();
     if (ok) {
@@ -149,68 +139,68 @@ TEST_F(KeyMapPanelEndToEnd, EveryKindReachesTheKeyAndTheKeyboard) {
   // opening).
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyA));
   ASSERT_NO_FATAL_FAILURE(Capture("XF86AudioRaiseVolume", {175}));
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyA), (KeyAction{3, 0, 233, 0}));
   EXPECT_EQ(KeymapTable().records[kKeyA].codes[0], 175);
 
   // B: the left Windows key with D in the combination box.
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyB));
-  PanelClick(kCombinationBoxX, kCombinationBoxY);
+  PanelClick(harness::ControlPoint(KeyMapControl::kCombinationBox));
   ASSERT_NO_FATAL_FAILURE(Capture("super+d", {91, 68}));
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyB), (KeyAction{0, 0xE3, 0x07, 0}));
 
   // Q: the macro, its first line.
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyQ));
-  PanelClick(kMacroTabX, kTabY);
-  PanelClick(60, 86);
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  PanelClick(KeyMapButton::kTabMacro);
+  PanelClick(harness::FirstLinePoint(KeyMapPanelModel::ControlRect(KeyMapControl::kMacroList)));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyQ), (KeyAction{4, 1, 0, 0}));
 
   // W: the basic function "Run", one line below "Search" in the tree, which
   // has the keyboard on the Basic tab (keys typed there are not captured).
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyW));
-  PanelClick(kBasicTabX, kTabY);
+  PanelClick(KeyMapButton::kTabBasic);
   Xdo({"windowfocus", "--sync", panel_});
   Xdo({"key", "Down"});
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyW), (KeyAction{0, 0xE3, 0x15, 0}));
 
   // E: Play Sound with the sound file; Y: Open Folder with the folder.
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyE));
-  PanelClick(kAdvanceTabX, kTabY);
-  PanelClick(kBrowseX, BrowseY(0));
+  PanelClick(KeyMapButton::kTabAdvance);
+  PanelClick(harness::AdvancePoint(0, AdvanceColumn::kBrowse));
   ASSERT_NO_FATAL_FAILURE(Choose("^Open$", "chime.mp3", "Play Sound"));
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyE), (KeyAction{10, 0, 69, 0}));
   EXPECT_EQ(KeymapTable().records[kKeyE].kind, Byte(AssignKind::kPlaySound));
   EXPECT_EQ(ToUtf8(KeymapTable().records[kKeyE].Path()), sound.string());
 
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyY));
-  PanelClick(kAdvanceTabX, kTabY);
-  PanelClick(kBrowseX, BrowseY(3));
+  PanelClick(KeyMapButton::kTabAdvance);
+  PanelClick(harness::AdvancePoint(3, AdvanceColumn::kBrowse));
   ASSERT_NO_FATAL_FAILURE(Choose("^modification path$", "Music", "Open Folder"));
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyY), (KeyAction{10, 0, 89, 0}));
   EXPECT_EQ(KeymapTable().records[kKeyY].kind, Byte(AssignKind::kOpenFolder));
   EXPECT_EQ(ToUtf8(KeymapTable().records[kKeyY].Path()), folder.string());
 
   // R: disabled (nothing captured: its own default, then disabled).
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyR));
-  PanelClick(kTickX, kTickY);
-  ASSERT_NO_FATAL_FAILURE(Close(kSaveX, kSaveY, true));
+  PanelClick(KeyMapButton::kDisable);
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kSave));
   EXPECT_FALSE(KeyEnabled(KeymapImage(), kKeyR));
 
   // T: a key captured, then Cancel: nothing changes.
   const KeyRecord t_before = KeymapTable().records[kKeyT];
   ASSERT_NO_FATAL_FAILURE(OpenPanel(kKeyT));
   ASSERT_NO_FATAL_FAILURE(Capture("x", {88}));
-  ASSERT_NO_FATAL_FAILURE(Close(kCancelX, kCancelY, false));
+  ASSERT_NO_FATAL_FAILURE(Close(KeyMapButton::kCancel));
   EXPECT_EQ(KeymapTable().records[kKeyT], t_before);
   EXPECT_EQ(MatrixEntry(KeymapImage(), kKeyT), (KeyAction{0, 0, 23, 0}));
 
   // The main window's Save sends them all.
-  Click(950, 620);
+  Click(harness::RegionPoint(kRegionSave));
   ASSERT_TRUE(WaitUntil([&] {
     const SettingsImage memory = sim_->Memory();
     return MatrixEntry(memory, kKeyA) == KeyAction{3, 0, 233, 0} &&
@@ -224,7 +214,7 @@ TEST_F(KeyMapPanelEndToEnd, EveryKindReachesTheKeyAndTheKeyboard) {
            memory.macro_slots[0][0] == 0 && memory.macro_slots[0][1] == 3;
   })) << vantor_->Log();
 
-  Click(986, 12);  // close
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 

@@ -65,16 +65,16 @@ class MacroAndProfileEndToEnd : public VantorWindowTest {
 TEST_F(MacroAndProfileEndToEnd, RecordedMacroOnF1ReachesTheFilesAndTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(StartVantor());
 
-  Click(40, 160);  // Macro Management
+  Click(harness::RegionPoint(kRegionMacroManagement));
   const std::string macros = WaitForWindow(kMacroTitle);
   ASSERT_FALSE(macros.empty()) << vantor_->Log();
-  ClickIn(macros, 45, 380);   // New: Macro_001
-  ClickIn(macros, 330, 112);  // Start Recording
+  ClickIn(macros, harness::MacroButtonPoint(kMacroNew));  // Macro_001
+  ClickIn(macros, harness::MacroButtonPoint(kMacroRecord));  // Start Recording
   Xdo({"type", "ab"});
   ASSERT_TRUE(WaitUntil([&] { return LogCount(kStepTrace) == 4; })) << vantor_->Log();
-  ClickIn(macros, 330, 112);  // Stop Recording
+  ClickIn(macros, harness::MacroButtonPoint(kMacroRecord));  // Stop Recording
   const FileStamp macro_file = StampOf(data_ / "MacroDefine.bin");
-  ClickIn(macros, 300, 412);  // OK
+  ClickIn(macros, harness::MacroButtonPoint(kMacroOk));
   ASSERT_TRUE(Rewritten(data_ / "MacroDefine.bin", macro_file)) << vantor_->Log();
   ASSERT_TRUE(WaitUntil([&] { return Windows(kMacroTitle).empty(); }));
 
@@ -93,13 +93,13 @@ TEST_F(MacroAndProfileEndToEnd, RecordedMacroOnF1ReachesTheFilesAndTheKeyboard) 
   EXPECT_EQ(file.substr(894, 2), std::string("\x00\x00", 2));  // no second macro
 
   // F1 plays the first macro.
-  Click(390, 240);
+  Click(harness::KeyPoint(harness::KeyOfVirtualKey(0x70)));  // VK_F1
   const std::string panel = WaitForWindow(kPanelTitle);
   ASSERT_FALSE(panel.empty()) << vantor_->Log();
-  ClickIn(panel, 120, 44);  // the Macro tab
-  ClickIn(panel, 40, 85);   // the first macro
+  ClickIn(panel, harness::KeyMapButtonPoint(KeyMapButton::kTabMacro));
+  ClickIn(panel, harness::FirstLinePoint(KeyMapPanelModel::ControlRect(KeyMapControl::kMacroList)));
   const FileStamp keymap = StampOf(data_ / "keymap.bin");
-  ClickIn(panel, 280, 255);  // Save
+  ClickIn(panel, harness::KeyMapButtonPoint(KeyMapButton::kSave));
   ASSERT_TRUE(KeymapRewritten(keymap)) << vantor_->Log();
   ASSERT_TRUE(WaitUntil([&] { return Windows(kPanelTitle).empty(); }));
 
@@ -109,7 +109,7 @@ TEST_F(MacroAndProfileEndToEnd, RecordedMacroOnF1ReachesTheFilesAndTheKeyboard) 
   const std::vector<Byte> slot = {0x00, 0x01, 0x01, 0x04, 0x81, 0x04, 0x01, 0x05, 0x81, 0x05};
   const std::vector<Byte> f1 = {0x04, 0x01, 0x00, 0x00};
   const FileStamp saved = StampOf(data_ / "keymap.bin");
-  Click(950, 620);  // Save
+  Click(harness::RegionPoint(kRegionSave));
   ASSERT_TRUE(WaitUntil([&] {
     const SettingsImage memory = sim_->Memory();
     return std::equal(slot.begin(), slot.end(), memory.bytes().begin() + 1304) &&
@@ -123,7 +123,7 @@ TEST_F(MacroAndProfileEndToEnd, RecordedMacroOnF1ReachesTheFilesAndTheKeyboard) 
   EXPECT_EQ(file_image.macro_slots, memory.macro_slots);
   EXPECT_EQ(file_image.key_matrix, memory.key_matrix);
 
-  Click(986, 12);  // close
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
@@ -144,12 +144,12 @@ TEST_F(MacroAndProfileEndToEnd, ProfileLoadedThroughTheChooserReachesTheKeyboard
   std::copy(image.bytes().begin(), image.bytes().end(), content.begin());
   std::ofstream(chosen, std::ios::binary) << content;
 
-  Click(50, 620);  // Profile
+  Click(harness::RegionPoint(kRegionProfile));
   const std::string profiles = WaitForWindow(kProfileTitle);
   ASSERT_FALSE(profiles.empty()) << vantor_->Log();
-  ClickIn(profiles, 45, 600);  // New: Profile_1
+  ClickIn(profiles, harness::ProfileAreaPoint(kProfileNew));  // Profile_1
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(data_ / "Configure" / "Profile_1.bin"); }));
-  ClickIn(profiles, 40, 41);  // select it
+  ClickIn(profiles, harness::FirstLinePoint(kProfileListArea));  // select it
   // The menu on a right press (once it shows, the program has one window
   // more); Load is its fourth entry.
   const long windows = ShownWindows();
@@ -165,15 +165,15 @@ TEST_F(MacroAndProfileEndToEnd, ProfileLoadedThroughTheChooserReachesTheKeyboard
   Xdo({"key", "Return"});
   ASSERT_TRUE(WaitUntil([&] { return ReadText(data_ / "Configure" / "Profile_1.bin") == content; }))
       << vantor_->Log();
-  ClickIn(profiles, 255, 17);  // the close box
+  ClickIn(profiles, harness::ProfileAreaPoint(kProfileClose));
   ASSERT_TRUE(WaitUntil([&] { return Windows(kProfileTitle).empty(); }));
 
-  Click(950, 620);  // Save
+  Click(harness::RegionPoint(kRegionSave));
   ASSERT_TRUE(WaitUntil([&] {
     const SettingsImage memory = sim_->Memory();
     return memory.lighting.effect == 5 && memory.lighting.brightness == 21;
   })) << vantor_->Log();
-  Click(986, 12);  // close
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "format/settings_image.h"
+#include "harness/click_points.h"
 #include "harness/sim_harness.h"
 #include "harness/vantor_process.h"
 #include "support/xvfb.h"
@@ -133,10 +134,11 @@ class VantorWindowTest : public ::testing::Test {
     EXPECT_EQ(result.status, 0) << result.err;
   }
 
-  void Click(int x, int y) const { ClickIn(window_, x, y); }
-  // A click at (x, y) of the window `id`.
-  void ClickIn(const std::string& id, int x, int y) const {
-    Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+  // A click at `p` of the main window (points from harness/click_points.h).
+  void Click(Point p) const { ClickIn(window_, p); }
+  // A click at `p` of the window `id`.
+  void ClickIn(const std::string& id, Point p) const {
+    Xdo({"mousemove", "--window", id, std::to_string(p.x), std::to_string(p.y)});
     Xdo({"click", "1"});
   }
 

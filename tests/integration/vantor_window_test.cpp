@@ -35,11 +35,11 @@ TEST_F(VantorWindowTest, SaveWithNothingChangedSendsNothingAndCloseKeepsTheKeybo
 
   const std::size_t before = sim_->TraceLines().size();
   const FileStamp saved = StampOf(data_ / "keymap.bin");
-  Click(950, 620);  // Save
+  Click(harness::RegionPoint(kRegionSave));
   ASSERT_TRUE(KeymapRewritten(saved)) << vantor_->Log();
   EXPECT_TRUE(CommandCodes(sim_->TraceLines(), before).empty());
 
-  Click(986, 12);  // close
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
   const SettingsImage memory = sim_->Memory();
   EXPECT_EQ(sim::TravellingFields(KeymapImage()), sim::TravellingFields(memory));
@@ -49,19 +49,22 @@ TEST_F(VantorWindowTest, SaveWithNothingChangedSendsNothingAndCloseKeepsTheKeybo
 
 TEST_F(VantorWindowTest, LightingAndWinLockReachTheKeyboardAndTheFactoryResetReadsItBack) {
   ASSERT_NO_FATAL_FAILURE(StartVantor());
-  Click(100, 115);  // Light header
-  Click(100, 165);  // effect field
-  Click(100, 220);  // "Wave"
-  Click(100, 395);  // Game Mode header
-  Click(169, 427);  // Win Lock ON
-  Click(950, 620);  // Save
+  PanelFlags panel;
+  Click(harness::RegionPoint(kRegionLightHeader, panel));
+  panel.light_collapsed = false;
+  Click(harness::RegionPoint(kRegionEffectField, panel));
+  Click(harness::EffectRowPoint("Wave"));
+  Click(harness::RegionPoint(kRegionGameModeHeader, panel));
+  panel.game_mode_collapsed = false;
+  Click(harness::RegionPoint(kRegionWinLockOn, panel));
+  Click(harness::RegionPoint(kRegionSave, panel));
   ASSERT_TRUE(WaitUntil([&] {
     const SettingsImage memory = sim_->Memory();
     return memory.lighting.effect == 3 && memory.lighting.colour == 8 && memory.key_bitmap[0] == 0xFD;
   })) << vantor_->Log();
 
   const std::size_t before = sim_->TraceLines().size();
-  Click(820, 620);  // Return
+  Click(harness::RegionPoint(kRegionReturn, panel));
   AnswerBox("^Factory Setting$");
   // RESTORE_DEFAULTS, then a read all: the opening command, the lighting ...
   // and the five colour tables.
@@ -82,7 +85,7 @@ TEST_F(VantorWindowTest, LightingAndWinLockReachTheKeyboardAndTheFactoryResetRea
   ASSERT_TRUE(WaitUntil([&] {
     return sim::TravellingFields(KeymapImage()) == sim::TravellingFields(sim_->Memory());
   })) << vantor_->Log();
-  Click(986, 12);
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
@@ -92,10 +95,11 @@ TEST_F(VantorWindowTest, WithoutAKeyboardTheWindowStaysAndSaveAsksForARetry) {
   ASSERT_NO_FATAL_FAILURE(StartVantor(VANTOR_APP_PATH, nothing, log_lines::kNoKeyboardAtStart));
   // The files are made, and the window is there (not hidden).
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(data_ / "keymap.bin") && fs::exists(data_ / "MacroDefine.bin"); }));
-  Click(950, 620);  // Save: a message box captioned with the window's title
+  // Save: a message box captioned with the window's title.
+  Click(harness::RegionPoint(kRegionSave));
   AnswerBox(kTitle, window_);
   EXPECT_TRUE(vantor_->LogHas("Save: no keyboard connected")) << vantor_->Log();
-  Click(986, 12);
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
@@ -116,18 +120,18 @@ TEST_F(VantorWindowTest, HelpRowOneStartsTheUpdaterBesideTheProgramOnce) {
                                                      fs::perms::group_exec | fs::perms::others_read |
                                                      fs::perms::others_exec);
   ASSERT_NO_FATAL_FAILURE(StartVantor(program));
-  Click(944, 12);  // help button
-  Click(900, 60);  // "Update Firmware"
+  Click(harness::RegionPoint(kRegionHelp));
+  Click(harness::HelpRowPoint(1));  // "Update Firmware"
   ASSERT_TRUE(WaitUntil([&] { return ReadText(runs) == "0\n"; })) << vantor_->Log();
 
   // Without the updater: a box names its path, and the window goes on.
   fs::remove(program_dir / "Vantor_Update");
-  Click(944, 12);
-  Click(900, 60);
+  Click(harness::RegionPoint(kRegionHelp));
+  Click(harness::HelpRowPoint(1));
   AnswerBox(kTitle, window_);
   EXPECT_TRUE(vantor_->LogHas((program_dir / "Vantor_Update").string() + " was not found")) << vantor_->Log();
   EXPECT_EQ(ReadText(runs), "0\n");
-  Click(986, 12);
+  Click(harness::RegionPoint(kRegionClose));
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
