@@ -8,6 +8,7 @@
 #include "format/lighting.h"
 #include "format/text.h"
 #include "keys/catalogue.h"
+#include "keys/key_names.h"
 
 namespace vantor::cli {
 namespace {
@@ -43,11 +44,8 @@ std::string NameOfUsage(Byte usage) {
   return Trimmed(ToUtf8(NameOf(vk)));
 }
 
-std::string KeyName(int key) {
-  if (key == kKeyFn) return "Fn";  // it has no virtual key of its own
-  std::string name = Trimmed(ToUtf8(NameOf(KeyLayoutTable()[static_cast<std::size_t>(key)].vk)));
-  return name.empty() ? "-" : name;
-}
+// The key's own name, the one `key show` and `key set` take.
+std::string KeyName(int key) { return PhysicalKeyName(key); }
 
 std::string Version(const DeviceDescription& device) {
   if (!device.firmware_known) return "unknown";
