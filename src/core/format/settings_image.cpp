@@ -60,6 +60,8 @@ std::vector<OutOfRange> CheckRanges(const SettingsImage& image) {
       {"brightness", l.brightness, within(l.brightness, 0, kMaxBrightness), "0..50"},
       {"colour", l.colour, within(l.colour, kMinColour, kMaxColour), "1..8"},
       {"direction", l.direction, within(l.direction, kMinDirection, kMaxDirection), "1..4"},
+      {"game mode", image.game_mode, within(image.game_mode, 0, 1), "0..1"},
+      {"Windows lock", image.win_lock, within(image.win_lock, 0, 1), "0..1"},
   };
   std::vector<OutOfRange> found;
   for (const Rule& rule : rules) {

@@ -140,7 +140,7 @@ std::optional<int> FindPhysicalKey(std::string_view text) {
     int index = -1;
     const auto [end, ec] = std::from_chars(trimmed.data() + 1, trimmed.data() + trimmed.size(), index);
     if (ec == std::errc() && end == trimmed.data() + trimmed.size() && index >= 0 &&
-        index < static_cast<int>(kKeyCount))
+        index < static_cast<int>(kKeyCount) && (trimmed.size() == 2 || trimmed[1] != '0'))
       return index;
     return std::nullopt;
   }
@@ -154,9 +154,19 @@ std::string VirtualKeyName(int vk) {
 }
 
 std::optional<int> FindVirtualKey(std::string_view text) {
-  if (Lower(TrimSpaces(text)) == "plus") return kVkPlus;
+  const std::string trimmed = TrimSpaces(text);
+  if (Lower(trimmed) == "plus") return kVkPlus;
+  if (trimmed.size() > 1 && trimmed[0] == '#') {
+    // A virtual key by its number, for the few without a name.
+    int vk = -1;
+    const auto [end, ec] = std::from_chars(trimmed.data() + 1, trimmed.data() + trimmed.size(), vk);
+    if (ec == std::errc() && end == trimmed.data() + trimmed.size() && vk >= 0 && vk <= 255 &&
+        (trimmed.size() == 2 || trimmed[1] != '0'))
+      return vk;
+    return std::nullopt;
+  }
   if (const int vk = FindIn(VirtualNames(), text); vk >= 0) return vk;
-  if (const std::optional<int> key = FindPhysicalKey(text); key && TrimSpaces(text)[0] != '#') {
+  if (const std::optional<int> key = FindPhysicalKey(text)) {
     const int vk = DefaultVirtualKey(*key);
     if (!VirtualKeyName(vk).empty()) return vk;
   }

@@ -28,8 +28,9 @@ std::optional<int> FindPhysicalKey(std::string_view text);
 // two virtual keys behind "Enter", "-", "." and "/", the keypad's takes the
 // "Numpad" name. Empty for a virtual key without a display name.
 std::string VirtualKeyName(int vk);
-// The virtual key `text` names: a virtual key's name, "Plus" for "+", or a
-// physical key's name (its default virtual key, when that has a name).
+// The virtual key `text` names: a virtual key's name, "Plus" for "+", "#N"
+// for virtual key N (the few without a name print so), or a physical key's
+// name (its default virtual key, when that has a name).
 std::optional<int> FindVirtualKey(std::string_view text);
 
 // Up to three known names nearest to a misspelt `text` (empty when none is

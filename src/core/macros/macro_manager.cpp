@@ -10,9 +10,6 @@ namespace vantor {
 
 namespace {
 
-// A press is recorded only below this write position, so that an accepted press
-// (at most 4 bytes) always leaves room for its release (at most 4 more).
-constexpr std::size_t kPressLimit = 184;
 // Room an insertion of one keystroke (press and release, no delay) needs.
 constexpr std::size_t kKeystrokeSize = 2 * kShortStepSize;
 constexpr int kInsertedDelay = 50;

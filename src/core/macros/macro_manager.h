@@ -28,6 +28,8 @@ inline constexpr char kSelectToDeleteText[] = "Please select a Macro file to del
 inline constexpr char kSelectToRecordText[] = "Please select a Macro file to record \n";
 inline constexpr char kEditCurrentDelayText[] = "Please edit current delay\n";
 inline constexpr char kMacroFullText[] = "This macro is full";
+// The loop field takes three digits.
+inline constexpr int kLoopFieldMaxLength = 3;
 
 inline constexpr char16_t kStartRecordingLabel[] = u"Start Recording";
 inline constexpr char16_t kStopRecordingLabel[] = u"Stop Recording";

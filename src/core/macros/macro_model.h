@@ -26,6 +26,10 @@ inline constexpr int kNoDelay = 1;
 inline constexpr int kMaxDelay = 60000;
 inline constexpr int kMinTypedDelay = 2;
 inline constexpr int kLongDelayFrom = 127;  // delays from here on need a long step
+// A press is recorded only below this position of the step area, so that an
+// accepted press (at most 4 bytes) always leaves room for its release (at
+// most 4 more).
+inline constexpr std::size_t kPressLimit = 184;
 
 // Step encoding, the same in both areas of a record and in the keyboard's slot:
 //   short step: [flag][code]               flag bit 7 = release, bits 0-6 = delay 0..126

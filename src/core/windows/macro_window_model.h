@@ -68,7 +68,6 @@ inline constexpr char kMacroBackground[] = "MacroManagement.png";
 inline constexpr Rect kMacroNamesListArea{20, 80, 113, 275};  // mode 0
 inline constexpr Rect kMacroStepListArea{150, 80, 113, 275};  // mode 1
 inline constexpr Rect kLoopFieldArea{296, 331, 84, 18};       // digits only
-inline constexpr int kLoopFieldMaxLength = 3;
 // Both lists: Arial 16 bold, white, cyan when selected, black shadow 2 pixels off.
 inline constexpr int kMacroListFontHeight = 16;
 inline constexpr Rgb kMacroListText = kWhite;

@@ -107,6 +107,8 @@ TEST(CheckRanges, NamesEveryValueTheKeyboardDoesNotTake) {
       {[](SettingsImage& i) { i.report_rate = 4; }, {{"report rate", 4, "0..3"}}},
       {[](SettingsImage& i) { i.response_time = 0; }, {{"response time", 0, "1..10"}}},
       {[](SettingsImage& i) { i.response_time = 11; }, {{"response time", 11, "1..10"}}},
+      {[](SettingsImage& i) { i.game_mode = 7; }, {{"game mode", 7, "0..1"}}},
+      {[](SettingsImage& i) { i.win_lock = 2; }, {{"Windows lock", 2, "0..1"}}},
       // Several at once, in image order.
       {[](SettingsImage& i) {
          i.lighting.direction = 0;

@@ -57,11 +57,13 @@ TEST(KeyNames, LookupsTakeWhatAPersonTypes) {
       {"Fn", 100, 93},
       {"Apps", 101, 93},
       {"Extra 1", 108, std::nullopt},  // its virtual key has no name
-      {"#0", 0, std::nullopt},
-      {"#112", 112, std::nullopt},
-      {"#113", std::nullopt, std::nullopt},
+      {"#0", 0, 0},
+      {"#112", 112, 112},
+      {"#113", std::nullopt, 113},
+      {"#243", std::nullopt, 243},
+      {"#256", std::nullopt, std::nullopt},
       {"#-1", std::nullopt, std::nullopt},
-      {"#01x", std::nullopt, std::nullopt},
+      {"#01", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
       {"Ctlr", std::nullopt, std::nullopt},
   };
