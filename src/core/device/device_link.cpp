@@ -603,20 +603,33 @@ Status DeviceLink::FactoryResetCommands(SettingsImage& image) {
                               NodeReason(transport_.CommandNode(), Reason(sent)) + ")",
                           {}, sent.errnum());
   }
+  // From here the keyboard has its factory settings; what fails now is the
+  // read that follows, and the message says so. The first transfer that
+  // fails ends it (an unplugged keyboard waits no further pauses).
+  const auto read_back_failed = [](const Status& failure) {
+    Status told = failure;
+    told.error = std::string(kResetButReadFailed) + failure.error;
+    return told;
+  };
   // The keyboard needs 300 ms after the reset and after each of the two
   // opening commands that follow.
   pacer_.Pause(kFactoryResetPause);
-  SetGameModeConstant();
-  pacer_.Pause(kFactoryResetPause);
-  SetGameModeConstant();
-  pacer_.Pause(kFactoryResetPause);
+  for (int opening = 0; opening < 2; ++opening) {
+    if (const IoStatus io = SetGameModeConstant(); io != IoStatus::kOk) {
+      return read_back_failed(Status::Failed(
+          "the opening command failed (" + NodeReason(transport_.CommandNode(), Reason(io)) + ")", {},
+          io.errnum()));
+    }
+    pacer_.Pause(kFactoryResetPause);
+  }
 
   ReadLog log(*this);
   ReadAllLocked(image, log);
   image.key_bitmap.fill(0xFF);
   DeriveWinLock(image);
   if (!log.stopped()) log.Note(ReadKeyBitmap(image), "key bitmap");
-  return log.ToStatus();
+  const Status read = log.ToStatus();
+  return read.ok || read.stopped() ? read : read_back_failed(read);
 }
 
 }  // namespace vantor

@@ -37,6 +37,9 @@
 namespace vantor {
 
 inline constexpr const char* kNoKeyboardError = "no keyboard connected";
+// A factory reset the keyboard was sent but whose read-back failed.
+inline constexpr const char* kResetButReadFailed =
+    "the keyboard was told to restore its factory settings; reading them back failed: ";
 inline constexpr const char* kNoConfirmationError = "the keyboard did not confirm the new settings";
 inline constexpr const char* kBusyError = "the keyboard is busy with another transfer";
 inline constexpr const char* kInUseError = "the keyboard is busy: another program is using it";

@@ -443,6 +443,30 @@ TEST_F(DeviceLinkTest, FactoryResetCommands) {
   EXPECT_EQ(image.win_lock, 0);
 }
 
+TEST_F(DeviceLinkTest, AResetCutShortByAnUnplugStopsAtOnceAndSaysTheResetWasSent) {
+  StartInSync();
+  transport_.SetNodeNames("/dev/hidraw0", "/dev/hidraw1");
+  SettingsImage image{};
+  // The keyboard goes during the first pause after the reset.
+  on_pause_ = [this] {
+    if (pacer_.events().size() == 1) transport_.SetConnected(false);
+  };
+  const Status status = link_.FactoryResetCommands(image);
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.error.rfind(kResetButReadFailed, 0), 0u) << status.error;
+  EXPECT_NE(status.error.find("/dev/hidraw0: not open"), std::string::npos) << status.error;
+  // No further pauses after the failed transfer.
+  EXPECT_EQ(pacer_.events().size(), 1u);
+
+  // A reset whose read-back fails midway says so too.
+  transport_.SetConnected(true);
+  on_pause_ = [this] {
+    if (pacer_.events().size() == 8) transport_.SetConnected(false);
+  };
+  const Status read = link_.FactoryResetCommands(image);
+  EXPECT_EQ(read.error.rfind(kResetButReadFailed, 0), 0u) << read.error;
+}
+
 TEST_F(DeviceLinkTest, ShortReportLeavesItsRegionAndTheRestIsRead) {
   SettingsImage image{};
   image.key_matrix.fill(0x5A);
