@@ -175,8 +175,14 @@ class SimKeyboard {
   }
 
   // vantorctl --sysroot MOUNT ARGS...
+  // vantorctl on this keyboard, with a data folder of the scratch folder's
+  // (`data_dir` when given) so that no test writes beside the built program.
   RunResult Ctl(const std::vector<std::string>& args, std::optional<uid_t> uid = std::nullopt) const {
-    std::vector<std::string> argv = {VANTOR_CTL_PATH, "--sysroot", mount_.string()};
+    return CtlIn(scratch_ / "ctl-data", args, uid);
+  }
+  RunResult CtlIn(const std::filesystem::path& data_dir, const std::vector<std::string>& args,
+                  std::optional<uid_t> uid = std::nullopt) const {
+    std::vector<std::string> argv = {VANTOR_CTL_PATH, "--sysroot", mount_.string(), "--data-dir", data_dir.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, scratch_, uid);
   }

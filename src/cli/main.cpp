@@ -1,13 +1,19 @@
-// vantorctl: the keyboard's settings from the command line, through the same
-// device link as the application.
+// vantorctl: everything the window edits, from the command line, through the
+// same device link, the same edits and the same files as the application.
 //
-// Exit status: 0 done, 1 the keyboard failed (not there, not accessible, busy,
-// did not confirm) or a file holds values it does not take, 2 the command line
-// was wrong (nothing was sent).
+// Exit status: 0 done; 1 a keyboard or file failure, or an edit kept in the
+// files but not sent; 2 the command line or its input was wrong (nothing
+// changed); 3 busy: another program holds the keyboard, or a running Vantor
+// keeps the configuration.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <span>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -17,16 +23,26 @@
 #include <vector>
 
 #include "cli/report.h"
+#include "commands/edits.h"
+#include "commands/working_configuration.h"
 #include "format/lighting.h"
 #include "format/text.h"
 #include "keys/catalogue.h"
+#include "keys/key_actions.h"
+#include "keys/key_names.h"
+#include "macros/macro_text.h"
 #include "platform/linux/connection.h"
+#include "platform/linux/data_dir.h"
+#include "platform/linux/lock_holder.h"
+#include "platform/linux/runtime_dir.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/durable_file_writer.h"
 #include "platform/linux/sysroot.h"
 #include "platform/linux/timer_slack.h"
 #include "platform/linux/trace_file.h"
 #include "store/files.h"
+#include "store/macro_file.h"
+#include "store/profiles.h"
 
 namespace vantor::cli {
 namespace {
@@ -37,24 +53,41 @@ using hidraw::Connection;
 constexpr int kExitOk = 0;
 constexpr int kExitDevice = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBusy = 3;
 
 constexpr const char* kMainHelp =
-    "usage: vantorctl [--sysroot DIR] [--trace FILE] COMMAND [ARGS]\n"
+    "Usage: vantorctl [OPTIONS] COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
-    "  list                 the keyboards found, their nodes and firmware\n"
-    "  dump [--json]        everything the keyboard holds\n"
-    "  apply FILE [--force] send a keymap.bin or profile, only what differs\n"
-    "  set WHAT VALUE...    change one setting (see vantorctl set --help)\n"
-    "  backup FILE          save the keyboard's settings as a keymap.bin file\n"
-    "  reset                restore the keyboard's factory settings\n"
+    "  list                  the keyboards found, their nodes and firmware\n"
+    "  dump [--json]         everything the keyboard holds\n"
+    "  apply FILE [--force]  send a keymap.bin or profile, only what differs\n"
+    "  set WHAT VALUE...     change one setting (see vantorctl set --help)\n"
+    "  backup FILE           save the keyboard's settings as a keymap.bin file\n"
+    "  reset                 restore the keyboard's factory settings\n"
+    "  key list|show|set     what each key does (see vantorctl key --help)\n"
+    "  macro list|show|new|rename|delete|export|import\n"
+    "                        the macros (see vantorctl macro --help)\n"
+    "  profile list|new|copy|save|load|rename|delete\n"
+    "                        the profiles (see vantorctl profile --help)\n"
     "\n"
     "Options:\n"
-    "  --sysroot DIR        look for the keyboard under DIR (default $VANTOR_SYSROOT or /)\n"
-    "  --trace FILE         write every transfer to FILE\n"
-    "  --help               this text; COMMAND --help for a command\n"
+    "  --sysroot DIR         look for the keyboard under DIR (default $VANTOR_SYSROOT or /)\n"
+    "  --data-dir DIR        the data folder (default: the one vantor uses: beside the\n"
+    "                        vantor executable when it may write there, else\n"
+    "                        $XDG_CONFIG_HOME/vantor/)\n"
+    "  --no-send             edit the files only; the keyboard is neither read nor sent to\n"
+    "  --trace FILE          write every transfer to FILE\n"
+    "  --version             the program's version\n"
+    "  --help                this text; COMMAND --help for a command\n"
     "\n"
-    "Exit status: 0 done, 1 keyboard failure, 2 usage error.\n";
+    "An edit works as the window does: the keyboard is read over keymap.bin, the\n"
+    "edit made, only what changed sent, and keymap.bin, MacroDefine.bin and the\n"
+    "profiles written. Numbers are plain decimal.\n"
+    "\n"
+    "Exit status: 0 done; 1 keyboard or file failure, or an edit kept in the files\n"
+    "but not sent; 2 bad usage or input, nothing changed; 3 busy: another program\n"
+    "holds the keyboard, or a running Vantor keeps the configuration.\n";
 
 const std::map<std::string, const char*, std::less<>> kCommandHelp = {
     {"list", "usage: vantorctl list\n\nLists the keyboards found with their command and listener\n"
@@ -67,7 +100,7 @@ const std::map<std::string, const char*, std::less<>> kCommandHelp = {
               "parts that differ. A file\nwith lighting or option values the keyboard does not "
               "take is refused\n(nothing is sent) unless --force is given.\n"},
     {"set",
-     "usage: vantorctl set lighting [--effect N] [--speed 0..9] [--brightness 0..50]\n"
+     "usage: vantorctl set lighting [--effect N|NAME] [--speed 0..9] [--brightness 0..50]\n"
      "                              [--colour 1..8] [--direction 1..4]\n"
      "       vantorctl set game-mode on|off\n"
      "       vantorctl set win-lock on|off\n"
@@ -79,7 +112,41 @@ const std::map<std::string, const char*, std::less<>> kCommandHelp = {
      "51..55 DIY1..DIY5. Directions: 1 left, 2 right, 3 top, 4 bottom.\n"},
     {"backup", "usage: vantorctl backup FILE\n\nReads everything from the keyboard and writes it "
                "to FILE in the keymap.bin\nlayout (the file is replaced in one step).\n"},
-    {"reset", "usage: vantorctl reset\n\nRestores the keyboard's factory settings.\n"},
+    {"reset", "usage: vantorctl reset\n\nRestores the keyboard's factory settings; the key table is cleared\n"
+              "and keymap.bin written with what the keyboard then holds.\n"},
+    {"key",
+     "usage: vantorctl key list\n"
+     "       vantorctl key show KEY\n"
+     "       vantorctl key set KEY ACTION [--disable]\n"
+     "\nKEY is a key's name as key list prints it (\"Caps\", \"Numpad Enter\"), or #N with N\n"
+     "its index from 0; case, spaces, '-' and '_' do not matter. ACTION is one of:\n"
+     "  key:NAME              a single key (key:B, key:Esc, key:LCtrl, key:Volume UP)\n"
+     "  combo:A+B[+C]         a combination of up to three keys (\"+\" is Plus)\n"
+     "  function:NAME         a basic function (function:Search, function:Play/Pause)\n"
+     "  macro:NAME, macro:#N  a macro of the macro list\n"
+     "  sound:PATH  startup:PATH  file:PATH  folder:PATH\n"
+     "                        what the program does when the key is pressed\n"
+     "  default               the key's factory action (and the key enabled)\n"
+     "  disable               the factory action, the key disabled\n"
+     "--disable gives the action and disables the key. key list prints actions in\n"
+     "the same words.\n"},
+    {"macro",
+     "usage: vantorctl macro list\n"
+     "       vantorctl macro show M | export M [FILE]\n"
+     "       vantorctl macro new [NAME] | rename M NAME | delete M\n"
+     "       vantorctl macro import FILE\n"
+     "\nM is a macro's name or #N, N from 0. show and export print a macro in its\n"
+     "text form and import reads it (it replaces the macro of the same name, or is\n"
+     "added):\n"
+     "  name: Burst\n  loop: 3\n  record-delay: off\n  down LCtrl\n  down C\n  delay 20\n  up C\n  up LCtrl\n"
+     "Each step may follow a delay line, the wait before it (0..60000 ms).\n"},
+    {"profile",
+     "usage: vantorctl profile list | new | copy P | save P | load P | rename P NAME\n"
+     "       vantorctl [--yes] profile delete P\n"
+     "\nP is a profile's name or #N. save writes the working configuration into P;\n"
+     "load takes P into the working configuration and sends what changed. delete\n"
+     "asks first on a terminal (--yes answers it).\n"},
+    {"names", "usage: vantorctl names keys|effects|profiles|macros|actions\n\nOne name a line, for completion.\n"},
 };
 
 // Every help request prints our own text: the program's, or its command's
@@ -105,6 +172,11 @@ int Fail(const std::string& message) {
   return kExitDevice;
 }
 
+int Busy(const std::string& message) {
+  std::cerr << "vantorctl: " << message << "\n";
+  return kExitBusy;
+}
+
 int Usage(const std::string& message) {
   std::cerr << "vantorctl: " << message << "\n(vantorctl --help for help)\n";
   return kExitUsage;
@@ -113,20 +185,52 @@ int Usage(const std::string& message) {
 // ---- What the command line asks for ---------------------------------------------
 
 struct LightingOptions {
-  std::optional<int> effect, speed, brightness, colour, direction;
+  std::optional<std::string> effect, speed, brightness, colour, direction;
   bool Any() const { return effect || speed || brightness || colour || direction; }
 };
 
 struct Request {
   std::string sysroot;
   std::string trace;
-  bool json = false;    // dump
-  std::string file;     // apply, backup
-  bool force = false;   // apply
+  std::optional<std::string> data_dir;
+  bool no_send = false;
+  bool yes = false;      // profile delete
+  bool json = false;     // dump
+  std::string file;      // apply, backup, macro import/export
+  bool force = false;    // apply
   LightingOptions lighting;  // set lighting
-  std::string on_off;   // set game-mode / win-lock
-  int number = 0;       // set response-time / report-rate
+  std::string value;     // set game-mode / win-lock / response-time / report-rate
+  std::vector<std::string> args;  // key, macro, profile and names arguments
+  bool disable = false;  // key set --disable
 };
+
+// A number as typed: plain decimal digits only, within [low, high].
+int Decimal(const std::string& option, const std::string& text, int low, int high) {
+  const bool digits = !text.empty() && text.size() <= 9 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                      (text.size() == 1 || text[0] != '0');
+  if (!digits) throw UsageError{option + " takes a plain decimal number, not \"" + text + "\""};
+  const int value = std::stoi(text);
+  if (value < low || value > high) {
+    throw UsageError{option + " " + text + " is out of range (" + std::to_string(low) + ".." + std::to_string(high) + ")"};
+  }
+  return value;
+}
+
+// An effect by its code or its name ("Wave", "running water run mode").
+int EffectCode(const std::string& text) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int code = Decimal("--effect", text, 0, 255);
+    if (FindEffect(code)) return code;
+    throw UsageError{"--effect " + text + " is no effect (" + std::string(kEffectCodes) + ")"};
+  }
+  std::vector<std::string> names;
+  for (const Effect& effect : kEffects) {
+    if (FoldName(effect.name) == FoldName(text) && !FoldName(text).empty()) return effect.code;
+    names.emplace_back(effect.name);
+  }
+  throw UsageError{"unknown effect \"" + text + "\"" + DidYouMean(NearestNames(text, names))};
+}
 
 // The command line's options and arguments, one subcommand per command.
 class CommandLine {
@@ -134,8 +238,12 @@ class CommandLine {
   explicit CommandLine(Request& r) {
     app_.formatter(std::make_shared<HelpText>());
     app_.fallthrough();  // the program's options also after the command
+    app_.set_version_flag("--version", "vantorctl " VANTOR_VERSION);
     app_.add_option("--sysroot", r.sysroot);
     app_.add_option("--trace", r.trace);
+    app_.add_option("--data-dir", r.data_dir);
+    app_.add_flag("--no-send", r.no_send);
+    app_.add_flag("--yes", r.yes);
 
     app_.add_subcommand("list");
     app_.add_subcommand("dump")->add_flag("--json", r.json);
@@ -148,42 +256,33 @@ class CommandLine {
     CLI::App* set = app_.add_subcommand("set");
     set->require_subcommand(1);
     CLI::App* lighting = set->add_subcommand("lighting");
-    lighting->add_option("--effect", r.lighting.effect)->check([](const std::string& text) {
-      const std::optional<int> code = ParseInt(text);
-      return code && FindEffect(*code) ? std::string()
-                                       : "must be one of " + std::string(kEffectCodes);
-    });
-    lighting->add_option("--speed", r.lighting.speed)->check(CLI::Range(0, kMaxSpeed));
-    lighting->add_option("--brightness", r.lighting.brightness)->check(CLI::Range(0, kMaxBrightness));
-    lighting->add_option("--colour,--color", r.lighting.colour)
-        ->check(CLI::Range(kMinColour, kMaxColour));
-    lighting->add_option("--direction", r.lighting.direction)
-        ->check(CLI::Range(kMinDirection, kMaxDirection));
-    for (const char* name : {"game-mode", "win-lock"}) {
-      set->add_subcommand(name)
-          ->add_option("VALUE", r.on_off)
-          ->required()
-          ->check(CLI::IsMember({"on", "off"}));
+    lighting->add_option("--effect", r.lighting.effect);
+    lighting->add_option("--speed", r.lighting.speed);
+    lighting->add_option("--brightness", r.lighting.brightness);
+    lighting->add_option("--colour,--color", r.lighting.colour);
+    lighting->add_option("--direction", r.lighting.direction);
+    for (const char* name : {"game-mode", "win-lock", "response-time", "report-rate"}) {
+      set->add_subcommand(name)->add_option("VALUE", r.value)->required();
     }
-    set->add_subcommand("response-time")
-        ->add_option("MS", r.number)
-        ->required()
-        ->check(CLI::Range(2 * kMinResponseTime, 2 * kMaxResponseTime))
-        ->check([](const std::string& text) {
-          const std::optional<int> ms = ParseInt(text);
-          return ms && *ms % 2 == 0 ? std::string() : std::string("must be an even number of ms");
-        });
-    set->add_subcommand("report-rate")
-        ->add_option("RATE", r.number)
-        ->required()
-        ->check(CLI::Range(0, kMaxReportRate));
+
+    // key, macro, profile, names: a verb and its words.
+    const auto group = [&](const char* name, std::initializer_list<const char*> verbs) {
+      CLI::App* command = app_.add_subcommand(name);
+      command->require_subcommand(1);
+      for (const char* verb : verbs) command->add_subcommand(verb)->add_option("ARGS", r.args);
+      return command;
+    };
+    group("key", {"list", "show", "set"})->get_subcommand("set")->add_flag("--disable", r.disable);
+    group("macro", {"list", "show", "new", "rename", "delete", "export", "import"});
+    group("profile", {"list", "new", "copy", "save", "load", "rename", "delete"});
+    group("names", {"keys", "effects", "profiles", "macros", "actions"})->group("");  // for completion
   }
 
   // Throws CLI::ParseError (CLI::CallForHelp for --help).
   void Parse(int argc, char** argv) { app_.parse(argc, argv); }
   std::string Help() const { return app_.help(); }
 
-  // The command and, for set, the setting ("" when none was given).
+  // The command and its verb ("" when none was given).
   std::string Command() const { return Name(&app_); }
   std::string Setting() const {
     const auto chosen = app_.get_subcommands();
@@ -194,12 +293,6 @@ class CommandLine {
   static std::string Name(const CLI::App* app) {
     const auto chosen = app->get_subcommands();
     return chosen.empty() ? std::string() : chosen.front()->get_name();
-  }
-  static std::optional<int> ParseInt(const std::string& text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
   }
 
   CLI::App app_{"vantorctl", "vantorctl"};
@@ -231,12 +324,6 @@ class Session {
     Status status = link().ReadAll(state.image);
     if (status) state.TakeDeviceCopy();
     return status;
-  }
-  int Synchronise(ConfigState& state) {
-    const Status status = link().Synchronise(state);
-    if (status.busy()) return Fail(status.error);
-    if (!status) return Fail(status.error + "; run the command again");
-    return kExitOk;
   }
 
  private:
@@ -320,50 +407,46 @@ std::string OutOfRangeText(const fs::path& file, const SettingsImage& image) {
   return text + "; nothing was sent (--force sends it anyway)";
 }
 
-int Apply(Session& session, const SettingsImage& wanted) {
-  if (Status s = session.Open(Connection::Listening::kRequired); !s) return Fail(s.error);
-  ConfigState state;
-  if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
-  state.image = wanted;
-  return session.Synchronise(state);
-}
-
-// The change `set` makes to the keyboard's settings.
+// The change `set` makes to the settings; every value is checked here, before
+// anything is opened.
 std::function<void(SettingsImage&)> SetChange(const std::string& setting, const Request& r) {
   if (setting == "lighting") {
-    const LightingOptions wanted = r.lighting;
-    if (!wanted.Any()) {
+    const LightingOptions& o = r.lighting;
+    if (!o.Any()) {
       throw UsageError{"set lighting needs at least one of --effect, --speed, --brightness, "
                        "--colour, --direction"};
     }
-    return [wanted](SettingsImage& image) {
+    std::optional<int> effect, speed, brightness, colour, direction;
+    if (o.effect) effect = EffectCode(*o.effect);
+    if (o.speed) speed = Decimal("--speed", *o.speed, 0, kMaxSpeed);
+    if (o.brightness) brightness = Decimal("--brightness", *o.brightness, 0, kMaxBrightness);
+    if (o.colour) colour = Decimal("--colour", *o.colour, kMinColour, kMaxColour);
+    if (o.direction) direction = Decimal("--direction", *o.direction, kMinDirection, kMaxDirection);
+    return [=](SettingsImage& image) {
       Lighting& l = image.lighting;
-      if (wanted.effect) {
-        l.effect = static_cast<Byte>(*wanted.effect);
-        l.colour = ColourAfterChoosing(*FindEffect(*wanted.effect), l.colour);
+      if (effect) {
+        l.effect = static_cast<Byte>(*effect);
+        l.colour = ColourAfterChoosing(*FindEffect(*effect), l.colour);
       }
-      if (wanted.speed) l.speed = static_cast<Byte>(*wanted.speed);
-      if (wanted.brightness) l.brightness = static_cast<Byte>(*wanted.brightness);
-      if (wanted.colour) l.colour = static_cast<Byte>(*wanted.colour);
-      if (wanted.direction) l.direction = static_cast<Byte>(*wanted.direction);
+      if (speed) l.speed = static_cast<Byte>(*speed);
+      if (brightness) l.brightness = static_cast<Byte>(*brightness);
+      if (colour) l.colour = static_cast<Byte>(*colour);
+      if (direction) l.direction = static_cast<Byte>(*direction);
     };
   }
-  const Byte on = r.on_off == "on" ? 1 : 0;
-  const Byte number = static_cast<Byte>(r.number);
-  if (setting == "game-mode") return [on](SettingsImage& image) { image.game_mode = on; };
-  if (setting == "win-lock") return [on](SettingsImage& image) { image.win_lock = on; };
-  if (setting == "response-time") {
-    return [number](SettingsImage& image) { image.response_time = static_cast<Byte>(number / 2); };
+  if (setting == "game-mode" || setting == "win-lock") {
+    if (r.value != "on" && r.value != "off") throw UsageError{setting + " is on or off, not \"" + r.value + "\""};
+    const Byte on = r.value == "on" ? 1 : 0;
+    if (setting == "game-mode") return [on](SettingsImage& image) { image.game_mode = on; };
+    return [on](SettingsImage& image) { image.win_lock = on; };
   }
-  return [number](SettingsImage& image) { image.report_rate = number; };  // report-rate
-}
-
-int Set(Session& session, const std::function<void(SettingsImage&)>& change) {
-  if (Status s = session.Open(Connection::Listening::kRequired); !s) return Fail(s.error);
-  ConfigState state;
-  if (Status status = session.ReadKeyboard(state); !status) return Fail(status.error);
-  change(state.image);
-  return session.Synchronise(state);
+  if (setting == "response-time") {
+    const int ms = Decimal("response-time", r.value, 2 * kMinResponseTime, 2 * kMaxResponseTime);
+    if (ms % 2 != 0) throw UsageError{"response-time must be an even number of ms, not " + r.value};
+    return [ms](SettingsImage& image) { image.response_time = static_cast<Byte>(ms / 2); };
+  }
+  const int rate = Decimal("report-rate", r.value, 0, kMaxReportRate);
+  return [rate](SettingsImage& image) { image.report_rate = static_cast<Byte>(rate); };
 }
 
 int Backup(Session& session, const fs::path& file) {
@@ -380,11 +463,325 @@ int Backup(Session& session, const fs::path& file) {
   return kExitOk;
 }
 
-int Reset(Session& session) {
-  // The reset sequence waits fixed pauses, not confirmations.
-  if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return Fail(s.error);
-  SettingsImage image{};
-  if (Status status = session.link().FactoryResetCommands(image); !status) return Fail(status.error);
+// ---- Editing the working configuration -------------------------------------------
+
+// Where and how a command works.
+struct Context {
+  fs::path sysroot;
+  TraceFile* trace = nullptr;
+  fs::path data_dir;
+  fs::path program_dir;  // vantor's folder (whose data files a profile Save never writes over)
+  bool no_send = false;
+};
+
+// The folder vantor itself uses, and vantor's folder: beside the vantor
+// executable installed or built with this vantorctl (its own folder, or the
+// build tree's src/app beside src/cli) when it may write there, else
+// $XDG_CONFIG_HOME/vantor/.
+std::pair<fs::path, fs::path> DefaultDataDir(const std::optional<std::string>& given) {
+  DataDirFacts facts = GatherDataDirFacts(given ? std::optional<fs::path>(*given) : std::nullopt);
+  const fs::path own = facts.executable_dir;
+  for (const fs::path& candidate : {own, own.parent_path() / "app"}) {
+    std::error_code ec;
+    if (!own.empty() && fs::is_regular_file(candidate / "vantor", ec)) {
+      facts.executable_dir = candidate;
+      facts.executable_dir_writable = access(candidate.c_str(), W_OK | X_OK) == 0;
+      break;
+    }
+  }
+  const DataDirResult found = PrepareDataDir(ChooseDataDir(facts), facts.executable_dir);
+  if (!found.ok()) throw UsageError{found.problem};
+  return {found.dir, facts.executable_dir};
+}
+
+// A Vantor running for this user keeps the working configuration in its
+// window and writes it when it closes: an edit made around it would be
+// shown stale and then lost. Its process, when one runs.
+std::optional<pid_t> RunningVantor() {
+  std::string error;
+  const std::optional<fs::path> runtime = FindPrivateRuntimeDir(error);
+  if (!runtime) return std::nullopt;
+  for (const pid_t pid : ProcessesHolding(*runtime / "instance.lock")) {
+    if (ProcessRuns(pid)) return pid;
+  }
+  return std::nullopt;
+}
+
+WorkingConfiguration LoadConfiguration(const Context& context) {
+  WorkingConfiguration configuration(DataDir(context.data_dir, platform::DurableWriter()));
+  if (Status loaded = configuration.Load(); !loaded) throw UsageError{loaded.error};
+  return configuration;
+}
+
+// The working configuration as an edit would start from it: the files, and
+// the keyboard's values over them when it can be read (a read-only command
+// goes on with the files alone when it cannot).
+WorkingConfiguration CurrentConfiguration(const Context& context) {
+  WorkingConfiguration configuration = LoadConfiguration(context);
+  if (context.no_send) return configuration;
+  Session session(context.sysroot, *context.trace);
+  if (session.Open(Connection::Listening::kIfPresent)) {
+    FirmwareVersion version;
+    if (!configuration.ReadKeyboard(session.link(), version)) configuration = LoadConfiguration(context);
+  }
+  return configuration;
+}
+
+// Runs `edit` as the window would: checked on a copy first (a refusal changes
+// nothing), then the keyboard read over the files, the edit, what changed
+// sent, the files written.
+int RunEdit(const Context& context, const Edit& edit) {
+  if (const std::optional<pid_t> running = RunningVantor()) {
+    return Busy("Vantor is running (process " + std::to_string(*running) +
+                ") and keeps the configuration: make the change in its window, or close it first");
+  }
+  WorkingConfiguration configuration = LoadConfiguration(context);
+  {
+    WorkingConfiguration trial(configuration.dir());
+    trial.state() = configuration.state();
+    trial.macros() = configuration.macros();
+    if (const EditOutcome checked = edit(trial); !checked.ok) return Usage(checked.error);
+  }
+
+  std::optional<Session> session;
+  std::string not_sent;
+  if (!context.no_send) {
+    session.emplace(context.sysroot, *context.trace);
+    const Status opened = session->Open(Connection::Listening::kRequired);
+    if (opened.busy()) return Busy(opened.error);
+    if (opened) {
+      FirmwareVersion version;
+      if (Status read = configuration.ReadKeyboard(session->link(), version); !read) {
+        if (read.busy()) return Busy(read.error);
+        return Fail(read.error + "; nothing was changed");
+      }
+    } else {
+      not_sent = opened.error;
+      session.reset();
+    }
+  }
+
+  const EditOutcome outcome = edit(configuration);
+  if (!outcome.ok) return Usage(outcome.error);
+  if (session) {
+    if (Status sent = configuration.Send(session->link()); !sent) not_sent = sent.error;
+  }
+  if (Status written = configuration.Write(outcome.macros_changed); !written) return Fail(written.error);
+  if (outcome.after) {
+    if (Status done = outcome.after(configuration); !done) return Fail(done.error);
+  }
+  if (!outcome.said.empty()) std::cout << outcome.said << "\n";
+  if (!not_sent.empty()) return Fail("the change is kept in the files but was not sent: " + not_sent);
+  return kExitOk;
+}
+
+// The factory reset, as the window's Return button does it: the keyboard
+// reset and read back; whatever it did, the key table is cleared and
+// keymap.bin written with what the keyboard then holds.
+int Reset(const Context& context) {
+  if (const std::optional<pid_t> running = RunningVantor()) {
+    return Busy("Vantor is running (process " + std::to_string(*running) +
+                ") and keeps the configuration: use its Return button, or close it first");
+  }
+  WorkingConfiguration configuration = LoadConfiguration(context);
+  Session session(context.sysroot, *context.trace);
+  if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return s.busy() ? Busy(s.error) : Fail(s.error);
+  const Status reset = session.link().FactoryResetCommands(configuration.state().image);
+  if (reset.busy()) return Busy(reset.error);
+  KeyTable& table = configuration.state().key_table;
+  std::ranges::fill(table.bytes(), Byte{0});
+  RestoreDefaultKeyCodes(table);
+  configuration.state().TakeDeviceCopy();
+  if (Status written = configuration.Write(false); !written) return Fail(written.error);
+  return reset ? kExitOk : Fail(reset.error);
+}
+
+// ---- Keys, macros, profiles ---------------------------------------------------------
+
+// The words of a command: exactly `count` of them (or between `least` and
+// `count`), else a usage error.
+void Words(const Request& r, const std::string& what, std::size_t least, std::size_t most) {
+  if (r.args.size() < least || r.args.size() > most) throw UsageError{what};
+}
+
+int KeyCommand(const std::string& verb, const Request& r, const Context& context) {
+  if (verb == "list") {
+    Words(r, "key list takes no arguments", 0, 0);
+    std::cout << KeyListText(CurrentConfiguration(context));
+    return kExitOk;
+  }
+  if (verb == "show") {
+    Words(r, "usage: vantorctl key show KEY", 1, 1);
+    std::string error;
+    const std::optional<std::string> shown = KeyShowText(CurrentConfiguration(context), r.args[0], error);
+    if (!shown) return Usage(error);
+    std::cout << *shown;
+    return kExitOk;
+  }
+  Words(r, "usage: vantorctl key set KEY ACTION [--disable]", 2, 2);
+  // A relative path means one from where the command was given.
+  std::string action = r.args[1];
+  for (const std::string_view prefix : {"sound:", "startup:", "file:", "folder:"}) {
+    if (action.rfind(prefix, 0) == 0 && action.size() > prefix.size() && action[prefix.size()] != '/') {
+      action = std::string(prefix) + fs::absolute(action.substr(prefix.size())).lexically_normal().string();
+    }
+  }
+  return RunEdit(context, KeySet(r.args[0], action, r.disable));
+}
+
+std::string ReadTextFile(const std::string& name) {
+  if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw UsageError{"cannot read " + Quoted(name)};
+  constexpr std::size_t kLimit = 1 << 20;  // a macro's text is a few kilobytes at most
+  std::string text(kLimit + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kLimit) throw UsageError{Quoted(name) + " is too long for a macro's text"};
+  return text;
+}
+
+int MacroCommand(const std::string& verb, const Request& r, const Context& context) {
+  if (verb == "list") {
+    Words(r, "macro list takes no arguments", 0, 0);
+    std::cout << MacroListText(LoadConfiguration(context).macros());
+    return kExitOk;
+  }
+  if (verb == "show" || verb == "export") {
+    Words(r, "usage: vantorctl macro " + verb + " M" + (verb == "export" ? " [FILE]" : ""), 1,
+          verb == "export" ? 2 : 1);
+    const WorkingConfiguration configuration = LoadConfiguration(context);
+    std::string error;
+    const std::optional<int> index = MacroNamed(configuration.macros(), r.args[0], error);
+    if (!index) return Usage(error);
+    const std::string text = FormatMacroText(configuration.macros()[static_cast<std::size_t>(*index)]);
+    if (r.args.size() == 1 || r.args[1] == "-") {
+      std::cout << text;
+      return kExitOk;
+    }
+    const fs::path file(r.args[1]);
+    const std::span<const Byte> bytes(reinterpret_cast<const Byte*>(text.data()), text.size());
+    if (Status written = WriteFileAtomically(file, {bytes}, platform::DurableWriter()); !written) {
+      return Fail(written.error);
+    }
+    return kExitOk;
+  }
+  if (verb == "new") {
+    Words(r, "usage: vantorctl macro new [NAME]", 0, 1);
+    return RunEdit(context, MacroNew(r.args.empty() ? std::string() : r.args[0]));
+  }
+  if (verb == "rename") {
+    Words(r, "usage: vantorctl macro rename M NAME", 2, 2);
+    return RunEdit(context, MacroRename(r.args[0], r.args[1]));
+  }
+  if (verb == "delete") {
+    Words(r, "usage: vantorctl macro delete M", 1, 1);
+    return RunEdit(context, MacroDelete(r.args[0]));
+  }
+  Words(r, "usage: vantorctl macro import FILE", 1, 1);
+  return RunEdit(context, MacroImport(ReadTextFile(r.args[0])));
+}
+
+// A profile folder command that touches neither the keyboard nor the working
+// configuration.
+int FolderCommand(const Context& context, const std::function<ProfileOutcome(ProfileFolder&)>& act,
+                  const std::string& done) {
+  ProfileFolder folder(DataDir(context.data_dir, platform::DurableWriter()), nullptr, context.program_dir);
+  const std::vector<std::u16string> before = folder.Names();
+  const ProfileOutcome outcome = act(folder);
+  if (!outcome.error.empty()) return Fail(outcome.error);
+  if (outcome.message) {
+    std::string text = outcome.message->text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return Usage(text);
+  }
+  if (done == "new" || done == "copy") {
+    for (const std::u16string& name : folder.Names()) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) std::cout << ToUtf8(name) << "\n";
+    }
+  }
+  return kExitOk;
+}
+
+int ProfileCommand(const std::string& verb, const Request& r, const Context& context) {
+  const auto named = [&](ProfileFolder& folder) {
+    std::string error;
+    const std::optional<std::size_t> index = ProfileNamed(folder, r.args[0], error);
+    if (!index) throw UsageError{error};
+    folder.Select(index);
+  };
+  if (verb == "list") {
+    Words(r, "profile list takes no arguments", 0, 0);
+    ProfileFolder folder(DataDir(context.data_dir, platform::DurableWriter()), nullptr, context.program_dir);
+    for (const std::u16string& name : folder.Names()) std::cout << ToUtf8(name) << "\n";
+    return kExitOk;
+  }
+  if (verb == "new") {
+    Words(r, "profile new takes no arguments", 0, 0);
+    return FolderCommand(context, [](ProfileFolder& folder) { return folder.New(); }, verb);
+  }
+  if (verb == "copy") {
+    Words(r, "usage: vantorctl profile copy P", 1, 1);
+    return FolderCommand(context, [&](ProfileFolder& folder) { named(folder); return folder.Copy(); }, verb);
+  }
+  if (verb == "rename") {
+    Words(r, "usage: vantorctl profile rename P NAME", 2, 2);
+    return FolderCommand(context, [&](ProfileFolder& folder) {
+      named(folder);
+      const std::size_t index = *folder.Selection();
+      ProfileOutcome outcome = folder.Rename(index, FromUtf8(r.args[1]));
+      if (outcome.message && outcome.message->text == kRenameFailedText) {
+        outcome.message->text = "cannot rename the profile to \"" + r.args[1] +
+                                "\" (a name that is taken, empty, too long, starting with '.' or holding '/')";
+      }
+      return outcome;
+    }, verb);
+  }
+  if (verb == "delete") {
+    Words(r, "usage: vantorctl profile delete P", 1, 1);
+    return FolderCommand(context, [&](ProfileFolder& folder) {
+      named(folder);
+      if (std::optional<ProfileMessage> refused = folder.CheckDelete()) return ProfileOutcome{refused, {}, false};
+      bool confirmed = r.yes;
+      if (!confirmed && isatty(STDIN_FILENO)) {
+        std::cerr << kDeleteProfileQuestion << " [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        confirmed = answer == "y" || answer == "Y" || answer == "yes";
+      } else if (!confirmed) {
+        confirmed = true;  // no terminal to ask on: the command line said so
+      }
+      if (!confirmed) return ProfileOutcome{};
+      return folder.Delete(true);
+    }, verb);
+  }
+  Words(r, "usage: vantorctl profile " + verb + " P", 1, 1);
+  if (verb == "save") return RunEdit(context, ProfileSave(r.args[0], context.program_dir));
+  return RunEdit(context, ProfileLoad(r.args[0], context.program_dir));
+}
+
+// One name a line, for completion; nothing is opened.
+int Names(const std::string& what, const Context& context) {
+  std::vector<std::string> names;
+  if (what == "keys") {
+    for (int key = 0; key < static_cast<int>(kKeyCount); ++key) names.push_back(PhysicalKeyName(key));
+  } else if (what == "effects") {
+    for (const Effect& effect : kEffects) names.emplace_back(effect.name);
+  } else if (what == "actions") {
+    names = KeyActionPrefixes();
+    for (const BasicFunction& function : FunctionCatalogue()) names.push_back("function:" + ToUtf8(function.name));
+  } else {
+    try {
+      if (what == "profiles") {
+        ProfileFolder folder(DataDir(context.data_dir), nullptr, context.program_dir);
+        for (const std::u16string& name : folder.Names()) names.push_back(ToUtf8(name));
+      } else {
+        for (const std::u16string& name : MacroNames(LoadConfiguration(context).macros())) names.push_back(ToUtf8(name));
+      }
+    } catch (const UsageError&) {
+    }
+  }
+  for (const std::string& name : names) std::cout << name << "\n";
   return kExitOk;
 }
 
@@ -405,9 +802,16 @@ int Main(int argc, char** argv) {
   } catch (const CLI::CallForHelp&) {
     std::cout << line.Help();
     return kExitOk;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return kExitOk;
   } catch (const CLI::ParseError& error) {
-    if (line.Command() == "set" && line.Setting().empty()) {
+    const std::string command = line.Command();
+    if (command == "set" && line.Setting().empty()) {
       return Usage("set needs WHAT: lighting, game-mode, win-lock, response-time or report-rate");
+    }
+    if ((command == "key" || command == "macro" || command == "profile") && line.Setting().empty()) {
+      return Usage(command + " needs a verb (vantorctl " + command + " --help)");
     }
     return Usage(error.what());
   }
@@ -431,22 +835,36 @@ int Main(int argc, char** argv) {
     }
     if (wanted && !request.force) {
       if (const std::string refused = OutOfRangeText(file, *wanted); !refused.empty()) {
-        return Fail(refused);
+        return Usage(refused);
       }
     }
+
+    Context context;
+    context.no_send = request.no_send;
+    // Only the commands that use the configuration need its folder.
+    if (command != "list" && command != "dump" && command != "backup") {
+      const auto [data_dir, program_dir] = DefaultDataDir(request.data_dir);
+      context.data_dir = data_dir;
+      context.program_dir = program_dir;
+    }
+    if (command == "names") return Names(line.Setting(), context);
 
     TraceFile trace;
     if (!request.trace.empty()) {
       if (Status opened = trace.Open(request.trace); !opened) throw UsageError{opened.error};
     }
-    const fs::path sysroot = hidraw::ResolveSysroot(request.sysroot);
-    if (command == "list") return List(sysroot, trace);
-    Session session(sysroot, trace);
+    context.trace = &trace;
+    context.sysroot = hidraw::ResolveSysroot(request.sysroot);
+    if (command == "list") return List(context.sysroot, trace);
+    if (command == "key") return KeyCommand(line.Setting(), request, context);
+    if (command == "macro") return MacroCommand(line.Setting(), request, context);
+    if (command == "profile") return ProfileCommand(line.Setting(), request, context);
+    if (command == "apply") return RunEdit(context, ChangeImage([image = *wanted](SettingsImage& into) { into = image; }));
+    if (command == "set") return RunEdit(context, ChangeImage(change));
+    if (command == "reset") return Reset(context);
+    Session session(context.sysroot, trace);
     if (command == "dump") return Dump(session, request.json);
-    if (command == "apply") return Apply(session, *wanted);
-    if (command == "set") return Set(session, change);
-    if (command == "backup") return Backup(session, file);
-    return Reset(session);
+    return Backup(session, file);
   } catch (const UsageError& error) {
     return Usage(error.text);
   }

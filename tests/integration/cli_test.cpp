@@ -282,11 +282,15 @@ TEST_F(Cli, SlowAcknowledgementsStillSucceed) {
 TEST_F(Cli, UnpluggedKeyboard) {
   sim().Control("unplug");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"dump"}, {"list"}, {"set", "report-rate", "1"}, {"reset"}}) {
+       {std::vector<std::string>{"dump"}, {"list"}, {"reset"}}) {
     const auto result = sim().Ctl(args);
     EXPECT_EQ(result.status, 1) << args[0];
     EXPECT_EQ(result.err, "vantorctl: no keyboard connected\n") << args[0];
   }
+  // An edit is kept in the files, and the command says it was not sent.
+  const auto kept = sim().Ctl({"set", "report-rate", "1"});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "vantorctl: the change is kept in the files but was not sent: no keyboard connected\n");
   sim().Control("plug");
   EXPECT_EQ(sim().Ctl({"dump"}).status, 0);
 }
@@ -426,7 +430,7 @@ TEST_F(Cli, ApplyRefusesValuesTheKeyboardDoesNotTakeUnlessForced) {
 
   const std::size_t before = sim().TraceLines().size();
   const auto refused = sim().Ctl({"apply", file.string()});
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   for (const char* named : {"report rate 4 (takes 0..3)", "response time 0 (takes 1..10)",
                             "effect 0 (takes 1..6, 10..16, 51..55)", "speed 200 (takes 0..9)",
                             "brightness 255 (takes 0..50)", "colour 0 (takes 1..8)",
