@@ -1,5 +1,6 @@
 # What an installation holds, below its prefix, for the two layout tests.
-# In: WITH_APP, WITH_CTL (whether vantor and vantorctl were built), RULES_DIR.
+# In: WITH_APP, WITH_CTL (whether vantor and vantorctl were built), RULES_DIR,
+# MAN_DIR (share/man), COMPLETION_DIR (the bash completions' folder).
 # Out: expected_files (sorted), expected_skin_dir.
 set(expected_files
     "${RULES_DIR}/70-vantor.rules"
@@ -8,10 +9,10 @@ foreach(size 16 32 48 256)
   list(APPEND expected_files share/icons/hicolor/${size}x${size}/apps/vantor.png)
 endforeach()
 if(WITH_CTL)
-  list(APPEND expected_files bin/vantorctl)
+  list(APPEND expected_files bin/vantorctl ${MAN_DIR}/man1/vantorctl.1 ${COMPLETION_DIR}/vantorctl)
 endif()
 if(WITH_APP)
-  list(APPEND expected_files bin/vantor lib/vantor/vantor)
+  list(APPEND expected_files bin/vantor lib/vantor/vantor ${MAN_DIR}/man1/vantor.1)
 endif()
 list(SORT expected_files)
 set(expected_skin_dir lib/vantor/png/english)
