@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/report.h"
+#include "commands/config_json.h"
 #include "commands/edits.h"
 #include "commands/working_configuration.h"
 #include "format/lighting.h"
@@ -70,6 +71,8 @@ constexpr const char* kMainHelp =
     "                        the macros (see vantorctl macro --help)\n"
     "  profile list|new|copy|save|load|rename|delete\n"
     "                        the profiles (see vantorctl profile --help)\n"
+    "  export [FILE|-] [--all]  the whole configuration as JSON\n"
+    "  import FILE           a configuration exported before, checked whole, then applied\n"
     "\n"
     "Options:\n"
     "  --sysroot DIR         look for the keyboard under DIR (default $VANTOR_SYSROOT or /)\n"
@@ -146,6 +149,15 @@ const std::map<std::string, const char*, std::less<>> kCommandHelp = {
      "\nP is a profile's name or #N. save writes the working configuration into P;\n"
      "load takes P into the working configuration and sends what changed. delete\n"
      "asks first on a terminal (--yes answers it).\n"},
+    {"export",
+     "usage: vantorctl export [FILE|-] [--all]\n\nWrites the working configuration as JSON (to standard output without FILE):\n"
+     "lighting (effect by name, speed, brightness, colour, direction, palette, the DIY\n"
+     "layouts per key), options, every key's action in the words of key set (only those\n"
+     "that differ from the factory, unless --all), the macros in their text form.\n"},
+    {"import",
+     "usage: vantorctl import FILE\n\nChecks the whole file first (each error with its JSON path; nothing changes\n"
+     "on an error), then applies it in one step: what it names replaces what the\n"
+     "configuration holds, keys it does not name get their factory action.\n"},
     {"names", "usage: vantorctl names keys|effects|profiles|macros|actions\n\nOne name a line, for completion.\n"},
 };
 
@@ -202,6 +214,7 @@ struct Request {
   std::string value;     // set game-mode / win-lock / response-time / report-rate
   std::vector<std::string> args;  // key, macro, profile and names arguments
   bool disable = false;  // key set --disable
+  bool all_keys = false;  // export --all
 };
 
 // A number as typed: plain decimal digits only, within [low, high].
@@ -276,6 +289,10 @@ class CommandLine {
     group("macro", {"list", "show", "new", "rename", "delete", "export", "import"});
     group("profile", {"list", "new", "copy", "save", "load", "rename", "delete"});
     group("names", {"keys", "effects", "profiles", "macros", "actions"})->group("");  // for completion
+    CLI::App* exporting = app_.add_subcommand("export");
+    exporting->add_option("FILE", r.file);
+    exporting->add_flag("--all", r.all_keys);
+    app_.add_subcommand("import")->add_option("FILE", r.file)->required();
   }
 
   // Throws CLI::ParseError (CLI::CallForHelp for --help).
@@ -367,7 +384,9 @@ int List(const fs::path& sysroot, TraceFile& trace) {
   return kExitOk;
 }
 
-int Dump(Session& session, bool json) {
+// `data_dir`: where the key table and the macros are (empty: the JSON goes
+// without their words).
+int Dump(Session& session, bool json, const fs::path& data_dir) {
   if (Status s = session.Open(Connection::Listening::kIfPresent); !s) return Fail(s.error);
   SettingsImage image{};
   DeviceDescription device;
@@ -375,7 +394,32 @@ int Dump(Session& session, bool json) {
   device.listener = session.connection().transport().listener_path();
   device.firmware_known = session.link().GetDeviceInfo(device.firmware) == IoStatus::kOk;
   if (Status status = session.link().ReadAll(image); !status) return Fail(status.error);
-  std::cout << (json ? DescribeJson(image, device) : DescribeText(image, device));
+  if (!json) {
+    std::cout << DescribeText(image, device);
+    return kExitOk;
+  }
+  std::optional<ConfigurationWords> words;
+  if (!data_dir.empty()) {
+    WorkingConfiguration configuration{DataDir(data_dir)};
+    if (configuration.Load()) {
+      configuration.state().image = image;
+      words.emplace();
+      for (int key = 0; key < static_cast<int>(kKeyCount); ++key)
+        words->key_actions.push_back(DescribeKeyAction(configuration.state(), configuration.macros(), key));
+      const std::vector<std::u16string> names = MacroNames(configuration.macros());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        std::vector<std::string> lines;
+        std::string text = FormatMacroText(configuration.macros()[i]);
+        for (std::size_t start = 0; start < text.size();) {
+          const std::size_t end = text.find('\n', start);
+          lines.push_back(text.substr(start, end - start));
+          start = end == std::string::npos ? text.size() : end + 1;
+        }
+        words->macros.push_back(lines);
+      }
+    }
+  }
+  std::cout << DescribeJson(image, device, words ? &*words : nullptr);
   return kExitOk;
 }
 
@@ -629,15 +673,19 @@ int KeyCommand(const std::string& verb, const Request& r, const Context& context
   return RunEdit(context, KeySet(r.args[0], action, r.disable));
 }
 
-std::string ReadTextFile(const std::string& name) {
-  if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw UsageError{"cannot read " + Quoted(name)};
-  constexpr std::size_t kLimit = 1 << 20;  // a macro's text is a few kilobytes at most
-  std::string text(kLimit + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kLimit) throw UsageError{Quoted(name) + " is too long for a macro's text"};
+// A text file (standard input for "-"), refused when longer than `limit`.
+std::string ReadTextFile(const std::string& name, std::size_t limit = 1 << 20) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (name != "-") {
+    file.open(name, std::ios::binary);
+    if (!file) throw UsageError{"cannot read " + Quoted(name)};
+    in = &file;
+  }
+  std::string text(limit + 1, '\0');
+  in->read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in->gcount()));
+  if (text.size() > limit) throw UsageError{Quoted(name) + " is too long (at most " + std::to_string(limit) + " bytes)"};
   return text;
 }
 
@@ -760,6 +808,27 @@ int ProfileCommand(const std::string& verb, const Request& r, const Context& con
   return RunEdit(context, ProfileLoad(r.args[0], context.program_dir));
 }
 
+int Export(const Request& r, const Context& context) {
+  const std::string text = ExportConfiguration(CurrentConfiguration(context), r.all_keys);
+  if (r.file.empty() || r.file == "-") {
+    std::cout << text;
+    return kExitOk;
+  }
+  const std::span<const Byte> bytes(reinterpret_cast<const Byte*>(text.data()), text.size());
+  if (Status written = WriteFileAtomically(r.file, {bytes}, platform::DurableWriter()); !written) return Fail(written.error);
+  return kExitOk;
+}
+
+int Import(const Request& r, const Context& context) {
+  const ParsedConfiguration parsed = ParseConfiguration(ReadTextFile(r.file, 16 << 20));
+  if (!parsed.edit) {
+    for (const std::string& error : parsed.errors) std::cerr << "vantorctl: " << r.file << ": " << error << "\n";
+    std::cerr << "(nothing was changed)\n";
+    return kExitUsage;
+  }
+  return RunEdit(context, *parsed.edit);
+}
+
 // One name a line, for completion; nothing is opened.
 int Names(const std::string& what, const Context& context) {
   std::vector<std::string> names;
@@ -841,8 +910,15 @@ int Main(int argc, char** argv) {
 
     Context context;
     context.no_send = request.no_send;
-    // Only the commands that use the configuration need its folder.
-    if (command != "list" && command != "dump" && command != "backup") {
+    // Only the commands that use the configuration need its folder; dump
+    // --json uses it when there is one.
+    if (command == "dump" && request.json) {
+      try {
+        const auto [data_dir, program_dir] = DefaultDataDir(request.data_dir);
+        context.data_dir = data_dir;
+      } catch (const UsageError&) {
+      }
+    } else if (command != "list" && command != "dump" && command != "backup") {
       const auto [data_dir, program_dir] = DefaultDataDir(request.data_dir);
       context.data_dir = data_dir;
       context.program_dir = program_dir;
@@ -859,11 +935,13 @@ int Main(int argc, char** argv) {
     if (command == "key") return KeyCommand(line.Setting(), request, context);
     if (command == "macro") return MacroCommand(line.Setting(), request, context);
     if (command == "profile") return ProfileCommand(line.Setting(), request, context);
+    if (command == "export") return Export(request, context);
+    if (command == "import") return Import(request, context);
     if (command == "apply") return RunEdit(context, ChangeImage([image = *wanted](SettingsImage& into) { into = image; }));
     if (command == "set") return RunEdit(context, ChangeImage(change));
     if (command == "reset") return Reset(context);
     Session session(context.sysroot, trace);
-    if (command == "dump") return Dump(session, request.json);
+    if (command == "dump") return Dump(session, request.json, context.data_dir);
     return Backup(session, file);
   } catch (const UsageError& error) {
     return Usage(error.text);

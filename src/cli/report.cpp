@@ -138,7 +138,8 @@ std::string DescribeText(const SettingsImage& image, const DeviceDescription& de
   return out.str();
 }
 
-std::string DescribeJson(const SettingsImage& image, const DeviceDescription& device) {
+std::string DescribeJson(const SettingsImage& image, const DeviceDescription& device,
+                         const ConfigurationWords* words) {
   using Json = nlohmann::ordered_json;  // keys in the order written
   const Lighting& l = image.lighting;
   Json document;
@@ -160,13 +161,17 @@ std::string DescribeJson(const SettingsImage& image, const DeviceDescription& de
   for (int key = 0; key < static_cast<int>(kKeyCount); ++key) {
     const KeyAction a = MatrixEntry(image, key);
     const std::array<Byte, 4> entry = {a.type, a.b1, a.b2, a.b3};
-    keys.push_back({{"index", key},
-                    {"name", KeyName(key)},
-                    {"entry", entry},
-                    {"action", DescribeAction(entry)},
-                    {"enabled", KeyEnabled(image, key)}});
+    Json described = {{"index", key},
+                      {"name", KeyName(key)},
+                      {"entry", entry},
+                      {"action", DescribeAction(entry)},
+                      {"enabled", KeyEnabled(image, key)}};
+    if (words != nullptr && static_cast<std::size_t>(key) < words->key_actions.size())
+      described["assignment"] = words->key_actions[static_cast<std::size_t>(key)];
+    keys.push_back(described);
   }
   document["keys"] = keys;
+  if (words != nullptr) document["macros"] = words->macros;
   Json slots = Json::array();
   for (std::size_t slot = 0; slot < image.macro_slots.size(); ++slot) {
     if (AllZero(image.macro_slots[slot])) continue;

@@ -89,7 +89,7 @@ TEST_F(Cli, JsonDumpParsedBack) {
   const auto document = nlohmann::ordered_json::parse(result.out);
   std::vector<std::string> keys;
   for (const auto& [key, value] : document.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"device", "lighting", "options", "palette", "keys",
+  EXPECT_EQ(keys, (std::vector<std::string>{"device", "lighting", "options", "palette", "keys", "macros",
                                             "macro_slots", "colour_tables"}));
   const SettingsImage m = sim().Memory();
   EXPECT_EQ(document["device"]["command"], (sim().mount() / "dev/hidraw0").string());
@@ -106,6 +106,9 @@ TEST_F(Cli, JsonDumpParsedBack) {
   EXPECT_EQ(esc["index"], 0);
   EXPECT_EQ(esc["entry"].size(), 4u);
   EXPECT_TRUE(esc["enabled"].is_boolean());
+  // What each key does and the macros, in the words of key set and macro show.
+  EXPECT_EQ(esc["assignment"], "default");
+  EXPECT_TRUE(document["macros"].is_array());
   ASSERT_EQ(document["macro_slots"].size(), 1u);
   EXPECT_EQ(document["macro_slots"][0]["slot"], 4);
   EXPECT_EQ(document["macro_slots"][0]["bytes"].get<std::string>().substr(0, 8), "A5 A5 A5");

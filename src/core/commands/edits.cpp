@@ -113,6 +113,17 @@ std::optional<std::string> KeyShowText(const WorkingConfiguration& configuration
          "\t" + (KeyEnabled(configuration.state().image, *found) ? "enabled" : "disabled") + "\n";
 }
 
+std::string CheckActionPath(const PendingAssignment& chosen) {
+  if (!IsProgramKind(chosen.kind)) return {};
+  const fs::path path(ToUtf8(chosen.path));
+  std::error_code ec;
+  const bool folder = chosen.kind == AssignKind::kOpenFolder;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return Quoted(path) + " does not exist";
+  if (folder != fs::is_directory(status)) return Quoted(path) + (folder ? " is not a folder" : " is a folder, not a file");
+  return {};
+}
+
 Edit KeySet(std::string key_text, std::string action, bool disabled) {
   return [key_text, action, disabled](WorkingConfiguration& configuration) {
     std::string error;
@@ -125,17 +136,16 @@ Edit KeySet(std::string key_text, std::string action, bool disabled) {
     ParsedKeyAction parsed = ParseKeyAction(action, configuration.macros());
     if (!parsed.pending) return EditOutcome::Refused(parsed.error);
     PendingAssignment& chosen = *parsed.pending;
-    if (IsProgramKind(chosen.kind)) {
-      const fs::path path(ToUtf8(chosen.path));
-      std::error_code ec;
-      const bool folder = chosen.kind == AssignKind::kOpenFolder;
-      const fs::file_status status = fs::status(path, ec);
-      if (ec || !fs::exists(status)) return EditOutcome::Refused(Quoted(path) + " does not exist");
-      if (folder != fs::is_directory(status)) {
-        return EditOutcome::Refused(Quoted(path) + (folder ? " is not a folder" : " is a folder, not a file"));
+    if (const std::string refused = CheckActionPath(chosen); !refused.empty()) return EditOutcome::Refused(refused);
+    if (disabled) {
+      chosen.enabled = false;
+      // The Default button always enables; the factory action disabled is
+      // the tick with nothing captured.
+      if (chosen.count == kRestoreDefaultCount) {
+        chosen.count = 0;
+        chosen.kind = AssignKind::kRestoreDefault;
       }
     }
-    if (disabled) chosen.enabled = false;
 
     KeyAssignment assignment(configuration.state(), configuration.macros(),
                              [](const SettingsImage&, const KeyTable&) { return Status::Ok(); });

@@ -14,6 +14,7 @@
 
 #include "commands/working_configuration.h"
 #include "format/settings_image.h"
+#include "keys/assignment.h"
 #include "store/profiles.h"
 
 namespace vantor {
@@ -44,6 +45,10 @@ std::string KeyListText(const WorkingConfiguration& configuration);
 // One key as `key list` shows it; nothing (and why) for an unknown key.
 std::optional<std::string> KeyShowText(const WorkingConfiguration& configuration, std::string_view key,
                                        std::string& error);
+// Why a program-side action's path cannot be used (it does not exist, or is
+// a folder for a file or the other way round); "" when it can, or when the
+// action has no path.
+std::string CheckActionPath(const PendingAssignment& chosen);
 // The key's action, as the key map panel's OK commits it. A program-side
 // action's path must exist (a folder for folder:, a file for the others).
 // `disabled`: the key is disabled after the commit (as with the tick).

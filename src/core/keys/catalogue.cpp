@@ -380,6 +380,11 @@ int PositionOf(int key) {
   return kKeyLayout[key].column * kMatrixRows + kKeyLayout[key].row;
 }
 
+int ColourEntryOffset(int key) {
+  const int position = PositionOf(key);
+  return position < 0 ? -1 : position * 4;
+}
+
 int KeyAtPosition(int position) {
   for (int key = 0; key < static_cast<int>(kKeyCount); ++key) {
     if (PositionOf(key) == position) return key;

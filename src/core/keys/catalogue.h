@@ -102,6 +102,9 @@ int PositionOf(int key);
 // The key at a column-major position 0..125, or -1 when the position holds no
 // key (or is out of range).
 int KeyAtPosition(int position);
+// Offset of a key's 4-byte entry inside a DIY colour table (its position x 4;
+// bytes 1, 2, 3 are blue, green, red), or -1 for a key that has none.
+int ColourEntryOffset(int key);
 
 // ---------------------------------------------------------------------------
 // Default key matrix: what every position holds at factory state, indexed by

@@ -108,11 +108,6 @@ Byte DirectionForSlot(int slot, int effect) {
   }
 }
 
-int ColourEntryOffset(int key) {
-  const int position = PositionOf(key);
-  return position < 0 ? -1 : position * 4;
-}
-
 void LightingPanel::DrawSliderEndLabels(SliderId id, DrawList& list) {
   if (id == SliderId::kSpeed) {
     AddText(list, u"Slow", {28, 317}, kSliderTextHeight);

@@ -31,10 +31,6 @@ DirectionChoice DirectionsFor(int effect);
 // two-button effects repeat the two visible choices.
 Byte DirectionForSlot(int slot, int effect);
 
-// Offset of a key's entry inside a DIY layout (its matrix position x 4), or
-// -1 for a key that has none.
-int ColourEntryOffset(int key);
-
 class LightingPanel {
  public:
   bool list_open() const { return list_open_; }
