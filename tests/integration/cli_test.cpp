@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "firmware/firmware.h"
@@ -506,5 +507,160 @@ TEST(SimState, MemorySurvivesARestartAndABadStateFileIsRefused) {
   EXPECT_EQ(fs::file_size(state), 5u);  // left as it was
 }
 
+// ---- Editing as the window does ---------------------------------------------------
+
+namespace cli_edits {
+
+SettingsImage FilesImage(const fs::path& data) {
+  SettingsImage image{};
+  KeyTable table{};
+  EXPECT_TRUE(ReadConfigurationFile(data / "keymap.bin", image, table));
+  return image;
+}
+
+}  // namespace cli_edits
+
+TEST_F(Cli, KeySetSendsOnlyTheKeysRegionsAndKeepsTheFilesWithTheKeyboard) {
+  const fs::path data = sim().scratch() / "ctl-data";
+  const SettingsImage before = sim().Memory();
+  std::size_t from = sim().TraceLines().size();
+  auto result = sim().Ctl({"key", "set", "caps", "key:LCtrl"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  SettingsImage after = sim().Memory();
+  const int caps = 62;
+  EXPECT_EQ(MatrixEntry(after, caps), (KeyAction{0, 0, 0xE0, 0}));
+  // Nothing but the key matrix changed on the keyboard (the read's opening
+  // command sets game mode, as every read of the keyboard does).
+  SettingsImage unchanged = after;
+  unchanged.key_matrix = before.key_matrix;
+  unchanged.game_mode = before.game_mode;
+  EXPECT_EQ(sim::TravellingFields(unchanged), sim::TravellingFields(before));
+  EXPECT_FALSE(Changes(Since(sim().TraceLines(), from)).empty());
+  // keymap.bin holds what the keyboard holds, and the key's record.
+  EXPECT_EQ(sim::TravellingFields(cli_edits::FilesImage(data)), sim::TravellingFields(after));
+  result = sim().Ctl({"key", "show", "Caps"});
+  EXPECT_EQ(result.out, "Caps\tkey:LCtrl\tenabled\n");
+
+  // The same again sends nothing; disabling sends the bitmap only.
+  from = sim().TraceLines().size();
+  ASSERT_EQ(sim().Ctl({"key", "set", "CAPS", "key:lctrl"}).status, 0);
+  EXPECT_TRUE(Changes(Since(sim().TraceLines(), from)).empty());
+  ASSERT_EQ(sim().Ctl({"key", "set", "#62", "key:LCtrl", "--disable"}).status, 0);
+  unchanged = sim().Memory();
+  EXPECT_FALSE(KeyEnabled(unchanged, caps));
+  unchanged.key_bitmap = after.key_bitmap;
+  EXPECT_EQ(sim::TravellingFields(unchanged), sim::TravellingFields(after));
+}
+
+TEST_F(Cli, BadEditsChangeNothingAndSayWhatIsWrong) {
+  const fs::path data = sim().scratch() / "ctl-data";
+  ASSERT_EQ(sim().Ctl({"key", "set", "F1", "key:B"}).status, 0);
+  const SettingsImage files = cli_edits::FilesImage(data);
+  const std::size_t before = sim().TraceLines().size();
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"key", "set", "Cpas", "key:B"}, "did you mean Caps"},
+      {{"key", "set", "F1", "combo:A+B+C+D"}, "at most 3 keys"},
+      {{"key", "set", "F1", "macro:Nothing"}, "no macro"},
+      {{"key", "set", "F1", "sound:/no/such/file.mp3"}, "does not exist"},
+      {{"key", "set", "Fn", "key:B"}, "cannot be given another action"},
+      {{"key", "set", "F1"}, "usage"},
+      {{"macro", "rename", "Nothing", "X"}, "no macro"},
+      {{"macro", "import", "/no/such/macro.txt"}, "cannot read"},
+      {{"profile", "load", "Nothing"}, "no profile"},
+      {{"set", "lighting", "--brightness", "010"}, "plain decimal"},
+      {{"set", "lighting", "--speed", "+3"}, "plain decimal"},
+      {{"set", "report-rate", "0x2"}, "plain decimal"},
+      {{"set", "lighting", "--direction", "04"}, "plain decimal"},
+      {{"set", "lighting", "--effect", "Wavy"}, "did you mean Wave"},
+  };
+  for (const Case& c : cases) {
+    const auto result = sim().Ctl(c.args);
+    EXPECT_EQ(result.status, 2) << ::testing::PrintToString(c.args) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(Changes(Since(sim().TraceLines(), before)).empty());
+  EXPECT_EQ(cli_edits::FilesImage(data), files);
+}
+
+TEST_F(Cli, WithoutSendingOrWithoutAKeyboardTheEditIsKeptInTheFiles) {
+  const fs::path data = sim().scratch() / "ctl-data";
+  std::size_t before = sim().TraceLines().size();
+  auto result = sim().Ctl({"--no-send", "key", "set", "F2", "key:B"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sim().TraceLines().size(), before) << "the keyboard is not even read";
+  EXPECT_EQ(sim().Ctl({"--no-send", "key", "show", "F2"}).out, "F2\tkey:B\tenabled\n");
+  EXPECT_NE(MatrixEntry(sim().Memory(), 2), MatrixEntry(cli_edits::FilesImage(data), 2));
+
+  sim().Control("unplug");
+  result = sim().Ctl({"key", "set", "F3", "key:C"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("kept in the files but was not sent: no keyboard connected"), std::string::npos);
+  EXPECT_EQ(sim().Ctl({"--no-send", "key", "show", "F3"}).out, "F3\tkey:C\tenabled\n");
+  sim().Control("plug");
+  // The next edit with the keyboard sends the key table's keys as they stand.
+  ASSERT_EQ(sim().Ctl({"set", "report-rate", "1"}).status, 0);
+  EXPECT_EQ(sim().Memory().report_rate, 1);
+}
+
+TEST_F(Cli, MacrosAndProfilesFromTheCommandLine) {
+  const fs::path burst = sim().scratch() / "burst.txt";
+  const std::string text = "name: Burst\nloop: 3\nrecord-delay: off\ndown LCtrl\ndown C\ndelay 20\nup C\nup LCtrl\n";
+  std::ofstream(burst) << text;
+  ASSERT_EQ(sim().Ctl({"macro", "import", burst.string()}).status, 0);
+  EXPECT_EQ(sim().Ctl({"macro", "show", "#0"}).out, text);
+  EXPECT_EQ(sim().Ctl({"macro", "new"}).out, "Macro_001\n");
+  ASSERT_EQ(sim().Ctl({"key", "set", "F1", "macro:Burst"}).status, 0);
+  const SettingsImage memory = sim().Memory();
+  EXPECT_EQ(MatrixEntry(memory, 1), KeyAction::Macro(0));
+  EXPECT_EQ(memory.macro_slots[0][1], 3) << "the loop count, big-endian";
+
+  for (int i = 1; i <= 6; ++i) {
+    const auto made = sim().Ctl({"profile", "new"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "Profile_" + std::to_string(i) + "\n");
+  }
+  auto result = sim().Ctl({"profile", "new"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("Only Create Six Profile mostly"), std::string::npos);
+  // A new profile holds zeros, which the keyboard takes none of.
+  result = sim().Ctl({"profile", "load", "Profile_1"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("save a configuration into it first"), std::string::npos) << result.err;
+
+  ASSERT_EQ(sim().Ctl({"profile", "save", "profile_1"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--brightness", "7"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"profile", "load", "Profile_1"}).status, 0);
+  EXPECT_EQ(sim().Memory().lighting.brightness, memory.lighting.brightness);
+  ASSERT_EQ(sim().Ctl({"profile", "rename", "Profile_1", "Gaming"}).status, 0);
+  for (const char* name : {"Profile_2", "Profile_3", "Profile_4", "Profile_5", "Profile_6"})
+    ASSERT_EQ(sim().Ctl({"--yes", "profile", "delete", name}).status, 0);
+  EXPECT_EQ(sim().Ctl({"profile", "list"}).out, "Gaming\n");
+  result = sim().Ctl({"--yes", "profile", "delete", "Gaming"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("Please keep a profile"), std::string::npos);
+}
+
+TEST_F(Cli, AnExportedConfigurationImportedElsewhereGivesTheSameKeyboard) {
+  ASSERT_EQ(sim().Ctl({"key", "set", "Caps", "key:LCtrl"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"key", "set", "Numpad Enter", "combo:LCtrl+Plus"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"key", "set", "F12", "disable"}).status, 0);
+  ASSERT_EQ(sim().Ctl({"set", "lighting", "--effect", "DIY3", "--speed", "2"}).status, 0);
+  const fs::path file = sim().scratch() / "tarvos.json";
+  ASSERT_EQ(sim().Ctl({"export", file.string()}).status, 0);
+
+  SimKeyboard other;
+  ASSERT_TRUE(other.Started()) << other.error();
+  const auto imported = other.Ctl({"import", file.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(sim::TravellingFields(other.Memory()), sim::TravellingFields(sim().Memory()));
+  const fs::path again = other.scratch() / "again.json";
+  ASSERT_EQ(other.Ctl({"export", again.string()}).status, 0);
+  std::ifstream a(file), b(again);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
 }  // namespace
 }  // namespace vantor
