@@ -1,5 +1,7 @@
 // How close the device link comes to the pauses the keyboard needs: read all,
-// a synchronisation of every region and one of a single macro slot, through
+// a synchronisation of every region, one of a single macro slot and the
+// sending of one `vantorctl key set` (the key's action and its enable bit),
+// through
 // the real hidraw backend and the simulated keyboard mounted with FUSE, with
 // immediate acknowledgements. For each: the wall time, the sum of the pauses
 // the link asked its pacer for (the protocol's fixed pauses and the 10 ms
@@ -12,6 +14,8 @@
 #include <iostream>
 #include <vector>
 
+#include "commands/edits.h"
+#include "commands/working_configuration.h"
 #include "device/device_link.h"
 #include "device/listener.h"
 #include "device/pacer.h"
@@ -198,9 +202,30 @@ int Run() {
       if (Status s = link.Synchronise(state); !s) std::cerr << "synchronise: " << s.error << "\n";
     }));
   }
+  // One key set at a time, as vantorctl makes it: the key's matrix entry and
+  // its enable bit change, and only their two regions are sent.
+  std::vector<Sample> key_set;
+  WorkingConfiguration working{DataDir(sim.scratch())};
+  working.state() = state;
+  for (int run = 0; run < kRuns; ++run) {
+    const bool odd = run % 2 != 0;
+    if (!KeySet("Caps", odd ? "key:B" : "key:LCtrl", odd)(working).ok) std::cerr << "key set refused\n";
+    const ChangeMarks marks = CompareRegions(working.state().image, working.state().device_copy);
+    const bool others = marks.lighting || marks.palette || marks.game_mode || marks.report_rate ||
+                        marks.response_time ||
+                        std::ranges::any_of(marks.macro_slot, [](bool b) { return b; }) ||
+                        std::ranges::any_of(marks.colour_table, [](bool b) { return b; });
+    if (others || !marks.key_matrix) {
+      std::cerr << "key set: not just the key matrix and bitmap differ\n";
+    }
+    key_set.push_back(Measure(pacer, measured, [&] {
+      if (Status s = working.Send(link); !s) std::cerr << "key set: " << s.error << "\n";
+    }));
+  }
   Report("read all", read_all);
   Report("synchronise every region", full_sync);
   Report("synchronise one macro slot", one_slot);
+  Report("key set (matrix and bitmap)", key_set);
 
   // The listener alone, waiting for reports that do not come.
   rusage before{};
