@@ -57,14 +57,15 @@ inline std::string ReadAll(int fd) {
 // its own, so that neither pipe can fill up and runs may overlap). `uid`, when
 // given, runs it as that user.
 inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path& scratch,
-                            std::optional<uid_t> uid = std::nullopt) {
+                            std::optional<uid_t> uid = std::nullopt,
+                            std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
   static std::atomic<int> runs{0};
   const std::string name = "run" + std::to_string(runs.fetch_add(1));
   const fs::path out_path = scratch / (name + ".out");
   const fs::path err_path = scratch / (name + ".err");
   std::string error;
   const pid_t pid = harness::StartChild(
-      {.argv = argv, .stdout_path = out_path, .stderr_path = err_path, .uid = uid}, error);
+      {.argv = argv, .env = std::move(env), .stdout_path = out_path, .stderr_path = err_path, .uid = uid}, error);
   RunResult result;
   if (pid < 0) {
     result.status = 127;

@@ -135,6 +135,29 @@ TEST_F(VantorWindowTest, HelpRowOneStartsTheUpdaterBesideTheProgramOnce) {
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
+TEST_F(VantorWindowTest, EditsFromTheCommandLineNeverGoAroundTheRunningVantor) {
+  ASSERT_NO_FATAL_FAILURE(StartVantor());
+  // vantorctl as the same user on the same desktop: the same runtime folder.
+  const auto ctl = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {VANTOR_CTL_PATH, "--sysroot", sim_->mount().string(), "--data-dir", data_.string()});
+    return simtest::RunProgram(args, sim_->scratch(), std::nullopt,
+                               {{"XDG_RUNTIME_DIR", (sim_->scratch() / "xdg").string()}});
+  };
+  const FileStamp kept = StampOf(data_ / "keymap.bin");
+  const auto refused = ctl({"key", "set", "F1", "key:B"});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_NE(refused.err.find("Vantor is running"), std::string::npos) << refused.err;
+  EXPECT_TRUE(StampOf(data_ / "keymap.bin") == kept);
+  // Reading is fine.
+  EXPECT_EQ(ctl({"key", "show", "F1"}).status, 0);
+
+  Click(harness::RegionPoint(kRegionClose));
+  ASSERT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
+  const auto done = ctl({"key", "set", "F1", "key:B"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(MatrixEntry(sim_->Memory(), 1), (KeyAction{0, 0, 5, 0}));
+}
+
 }  // namespace
 }  // namespace vantor
 
