@@ -2,8 +2,11 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "ui/toolkit/qt_convert.h"
+#include "commands/requests.h"
+#include "commands/working_configuration.h"
 #include "keys/program_keys.h"
 #include "log_stream.h"
 #include "platform/linux/durable_file_writer.h"
@@ -121,18 +124,122 @@ void Application::Close() {
   }
 }
 
+namespace {
+
+// Counts an editor window as open while it runs.
+class EditorOpen {
+ public:
+  explicit EditorOpen(int& count) : count_(count) { ++count_; }
+  ~EditorOpen() { --count_; }
+  EditorOpen(const EditorOpen&) = delete;
+  EditorOpen& operator=(const EditorOpen&) = delete;
+
+ private:
+  int& count_;
+};
+
+std::filesystem::path Canonical(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical;
+}
+
+}  // namespace
+
 EditorResult Application::OpenKeyMap() {
+  const EditorOpen open(editors_open_);
   return ui::RunKeyMapPanel(window_.get(), {*assignment_, *state_, *saved_macros_}, *skins_);
 }
 
 EditorResult Application::OpenMacroManager(MacroTable& saved) {
+  const EditorOpen open(editors_open_);
   return ui::RunMacroManager(window_.get(), *skins_, saved) ? EditorResult::kOk : EditorResult::kCancel;
 }
 
 EditorResult Application::OpenProfileManager() {
+  const EditorOpen open(editors_open_);
   return ui::RunProfileManager(window_.get(), *skins_, *data_dir_, data_dir_result_.program_dir, *state_)
              ? EditorResult::kOk
              : EditorResult::kCancel;
+}
+
+// ---- Requests of vantorctl ------------------------------------------------------------
+
+void Application::HandleRequest(const std::string& line, std::function<void(const std::string&)> reply) {
+  CarryOut(line, std::move(reply), std::chrono::steady_clock::now() + kRequestPatience);
+}
+
+void Application::CarryOut(const std::string& line, std::function<void(const std::string&)> reply,
+                           std::chrono::steady_clock::time_point deadline) {
+  const ParsedRequest parsed = ParseRequestLine(line);
+  if (!parsed.request) {
+    reply(AnswerLine({.status = 2, .out = {}, .error = parsed.error}));
+    return;
+  }
+  if (Canonical(parsed.data_dir) != Canonical(data_dir_->Path())) {
+    reply(AnswerLine({.status = 3,
+                      .out = {},
+                      .error = "the Vantor running keeps another data folder (" + data_dir_->Path().string() +
+                               "); close it, or give vantorctl --data-dir " + data_dir_->Path().string()}));
+    return;
+  }
+  if (ending_) {
+    reply(AnswerLine({.status = 3, .out = {}, .error = "Vantor is ending"}));
+    return;
+  }
+  if (editors_open_ > 0 || model().Unsaved()) {
+    reply(AnswerLine({.status = 3, .out = {}, .error = kUnsavedChangesText}));
+    return;
+  }
+  if (model().Gated()) {
+    // An operation on the keyboard runs: the request waits for it.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      reply(AnswerLine({.status = 3, .out = {}, .error = "Vantor is busy with the keyboard; try again"}));
+      return;
+    }
+    QTimer::singleShot(50, this, [this, line, reply = std::move(reply), deadline]() mutable {
+      CarryOut(line, std::move(reply), deadline);
+    });
+    return;
+  }
+
+  std::string error;
+  const std::optional<Edit> edit = EditFor(*parsed.request, data_dir_result_.program_dir, error);
+  if (!edit) {
+    reply(AnswerLine({.status = 2, .out = {}, .error = error}));
+    return;
+  }
+  auto working = std::make_shared<WorkingConfiguration>(*data_dir_);
+  working->state() = *state_;
+  working->macros() = *saved_macros_;
+  const EditOutcome outcome = (*edit)(*working);
+  if (!outcome.ok) {
+    reply(AnswerLine({.status = 2, .out = {}, .error = outcome.error}));
+    return;
+  }
+  qCInfo(lcApp).noquote() << "vantorctl:" << QString::fromStdString(parsed.request->edit);
+  *state_ = working->state();
+  if (outcome.macros_changed) {
+    *saved_macros_ = working->macros();
+    if (Status saved = SaveMacroDefine(*data_dir_, *saved_macros_); !saved) {
+      reply(AnswerLine({.status = 1, .out = {}, .error = saved.error}));
+      return;
+    }
+  }
+  model().ConfigurationReplaced();
+  model().Save([this, outcome, reply = std::move(reply)](const Status& sent) {
+    Answer answer{.status = 0, .out = outcome.said.empty() ? std::string() : outcome.said + "\n", .error = {}};
+    if (outcome.after) {
+      WorkingConfiguration done(*data_dir_);
+      done.state() = *state_;
+      done.macros() = *saved_macros_;
+      if (Status after = outcome.after(done); !after) answer = {.status = 1, .out = {}, .error = after.error};
+    }
+    if (answer.status == 0 && !sent.ok) {
+      answer = {.status = 1, .out = answer.out, .error = "the change is kept in the files but was not sent: " + sent.error};
+    }
+    reply(AnswerLine(answer));
+  });
 }
 
 void Application::OfferFirmwareUpdate() {

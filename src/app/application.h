@@ -13,7 +13,10 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 
@@ -30,6 +33,10 @@
 #include "windows/startup.h"
 
 namespace vantor::app {
+
+// How long a request waits for an operation on the keyboard to end.
+inline constexpr std::chrono::milliseconds kRequestPatience{5000};
+inline constexpr char kUnsavedChangesText[] = "Vantor has unsaved changes: save or cancel them first";
 
 // The shell's answers to the window's requests that concern the whole
 // program (the shell attaches itself once it exists).
@@ -75,6 +82,14 @@ class Application : public QObject, public WindowActions {
   Status StartUpdater() override;
   Status OpenHomePage() override;
 
+  // ---- Requests of vantorctl ------------------------------------------------------
+  // Carries out a request line of vantorctl as if the edit were made in the
+  // window: refused while the window has unsaved changes or an editor open,
+  // after waiting (at most kRequestPatience) for an operation on the
+  // keyboard, and for another data folder; else the edit, the window's Save
+  // and the files. `reply` gets the answer line once.
+  void HandleRequest(const std::string& line, std::function<void(const std::string&)> reply);
+
   // ---- For the shell ------------------------------------------------------------
   void AttachShell(ShellControls* shell) { shell_ = shell; }
   ui::MainWindow& window() { return *window_; }
@@ -93,6 +108,8 @@ class Application : public QObject, public WindowActions {
 
  private:
   void RunProgramKey(Byte code);
+  void CarryOut(const std::string& line, std::function<void(const std::string&)> reply,
+                std::chrono::steady_clock::time_point deadline);
 
   Options options_;
   DataDirResult data_dir_result_;
@@ -112,6 +129,7 @@ class Application : public QObject, public WindowActions {
   std::unique_ptr<StartupReadBack> read_back_;
   ShellControls* shell_ = nullptr;
   bool ending_ = false;
+  int editors_open_ = 0;  // editor windows running (their loops take requests too)
 };
 
 }  // namespace vantor::app

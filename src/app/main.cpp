@@ -131,9 +131,16 @@ int main(int argc, char** argv) {
   vantor::app::Shell shell(application, end);
   QObject::connect(&instance, &vantor::ui::SingleInstance::ShowRequested, &shell,
                    &vantor::app::Shell::ShowWindowRequested);
+  // vantorctl's edits go through this window while it runs.
+  instance.SetRequestHandler([&application](const std::string& line, vantor::ui::SingleInstance::Reply reply) {
+    application.HandleRequest(line, std::move(reply));
+  });
 
   using vantor::ui::EndStage;
-  end.At(EndStage::kTrayIcon, [&shell] { shell.RemoveTray(); });
+  end.At(EndStage::kTrayIcon, [&shell, &instance] {
+    instance.SetRequestHandler({});  // no request is taken once the end began
+    shell.RemoveTray();
+  });
   end.At(EndStage::kHotPlug, [&shell] { shell.StopWatchingDevices(); });
   end.At(EndStage::kStopFlags, [&application] { application.SetStopFlags(); });
   end.At(EndStage::kJoins, [&application] { application.JoinWorkers(); });

@@ -25,6 +25,7 @@
 #include "cli/report.h"
 #include "commands/config_json.h"
 #include "commands/edits.h"
+#include "commands/requests.h"
 #include "commands/working_configuration.h"
 #include "format/lighting.h"
 #include "format/text.h"
@@ -38,6 +39,7 @@
 #include "platform/linux/runtime_dir.h"
 #include "platform/linux/discovery.h"
 #include "platform/linux/durable_file_writer.h"
+#include "platform/linux/instance_client.h"
 #include "platform/linux/sysroot.h"
 #include "platform/linux/timer_slack.h"
 #include "platform/linux/trace_file.h"
@@ -216,34 +218,6 @@ struct Request {
   bool disable = false;  // key set --disable
   bool all_keys = false;  // export --all
 };
-
-// A number as typed: plain decimal digits only, within [low, high].
-int Decimal(const std::string& option, const std::string& text, int low, int high) {
-  const bool digits = !text.empty() && text.size() <= 9 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                      (text.size() == 1 || text[0] != '0');
-  if (!digits) throw UsageError{option + " takes a plain decimal number, not \"" + text + "\""};
-  const int value = std::stoi(text);
-  if (value < low || value > high) {
-    throw UsageError{option + " " + text + " is out of range (" + std::to_string(low) + ".." + std::to_string(high) + ")"};
-  }
-  return value;
-}
-
-// An effect by its code or its name ("Wave", "running water run mode").
-int EffectCode(const std::string& text) {
-  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const int code = Decimal("--effect", text, 0, 255);
-    if (FindEffect(code)) return code;
-    throw UsageError{"--effect " + text + " is no effect (" + std::string(kEffectCodes) + ")"};
-  }
-  std::vector<std::string> names;
-  for (const Effect& effect : kEffects) {
-    if (FoldName(effect.name) == FoldName(text) && !FoldName(text).empty()) return effect.code;
-    names.emplace_back(effect.name);
-  }
-  throw UsageError{"unknown effect \"" + text + "\"" + DidYouMean(NearestNames(text, names))};
-}
 
 // The command line's options and arguments, one subcommand per command.
 class CommandLine {
@@ -451,46 +425,21 @@ std::string OutOfRangeText(const fs::path& file, const SettingsImage& image) {
   return text + "; nothing was sent (--force sends it anyway)";
 }
 
-// The change `set` makes to the settings; every value is checked here, before
-// anything is opened.
-std::function<void(SettingsImage&)> SetChange(const std::string& setting, const Request& r) {
+// The edit `set` asks for (its values are checked by the edit itself).
+EditRequest SettingRequest(const std::string& setting, const Request& r) {
+  EditRequest request{"set", {setting}};
   if (setting == "lighting") {
     const LightingOptions& o = r.lighting;
-    if (!o.Any()) {
-      throw UsageError{"set lighting needs at least one of --effect, --speed, --brightness, "
-                       "--colour, --direction"};
+    const std::pair<const char*, const std::optional<std::string>*> named[] = {
+        {"effect", &o.effect}, {"speed", &o.speed}, {"brightness", &o.brightness},
+        {"colour", &o.colour}, {"direction", &o.direction}};
+    for (const auto& [name, value] : named) {
+      if (*value) request.args.insert(request.args.end(), {name, **value});
     }
-    std::optional<int> effect, speed, brightness, colour, direction;
-    if (o.effect) effect = EffectCode(*o.effect);
-    if (o.speed) speed = Decimal("--speed", *o.speed, 0, kMaxSpeed);
-    if (o.brightness) brightness = Decimal("--brightness", *o.brightness, 0, kMaxBrightness);
-    if (o.colour) colour = Decimal("--colour", *o.colour, kMinColour, kMaxColour);
-    if (o.direction) direction = Decimal("--direction", *o.direction, kMinDirection, kMaxDirection);
-    return [=](SettingsImage& image) {
-      Lighting& l = image.lighting;
-      if (effect) {
-        l.effect = static_cast<Byte>(*effect);
-        l.colour = ColourAfterChoosing(*FindEffect(*effect), l.colour);
-      }
-      if (speed) l.speed = static_cast<Byte>(*speed);
-      if (brightness) l.brightness = static_cast<Byte>(*brightness);
-      if (colour) l.colour = static_cast<Byte>(*colour);
-      if (direction) l.direction = static_cast<Byte>(*direction);
-    };
+  } else {
+    request.args.insert(request.args.end(), {"value", r.value});
   }
-  if (setting == "game-mode" || setting == "win-lock") {
-    if (r.value != "on" && r.value != "off") throw UsageError{setting + " is on or off, not \"" + r.value + "\""};
-    const Byte on = r.value == "on" ? 1 : 0;
-    if (setting == "game-mode") return [on](SettingsImage& image) { image.game_mode = on; };
-    return [on](SettingsImage& image) { image.win_lock = on; };
-  }
-  if (setting == "response-time") {
-    const int ms = Decimal("response-time", r.value, 2 * kMinResponseTime, 2 * kMaxResponseTime);
-    if (ms % 2 != 0) throw UsageError{"response-time must be an even number of ms, not " + r.value};
-    return [ms](SettingsImage& image) { image.response_time = static_cast<Byte>(ms / 2); };
-  }
-  const int rate = Decimal("report-rate", r.value, 0, kMaxReportRate);
-  return [rate](SettingsImage& image) { image.report_rate = static_cast<Byte>(rate); };
+  return request;
 }
 
 int Backup(Session& session, const fs::path& file) {
@@ -535,7 +484,9 @@ std::pair<fs::path, fs::path> DefaultDataDir(const std::optional<std::string>& g
   }
   const DataDirResult found = PrepareDataDir(ChooseDataDir(facts), facts.executable_dir);
   if (!found.ok()) throw UsageError{found.problem};
-  return {found.dir, facts.executable_dir};
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(found.dir, ec);
+  return {ec ? found.dir : absolute.lexically_normal(), facts.executable_dir};
 }
 
 // A Vantor running for this user keeps the working configuration in its
@@ -571,14 +522,43 @@ WorkingConfiguration CurrentConfiguration(const Context& context) {
   return configuration;
 }
 
-// Runs `edit` as the window would: checked on a copy first (a refusal changes
-// nothing), then the keyboard read over the files, the edit, what changed
-// sent, the files written.
-int RunEdit(const Context& context, const Edit& edit) {
-  if (const std::optional<pid_t> running = RunningVantor()) {
-    return Busy("Vantor is running (process " + std::to_string(*running) +
-                ") and keeps the configuration: make the change in its window, or close it first");
+// How long vantorctl waits for the running Vantor's answer (it may first
+// wait for an operation on the keyboard, then send the edit).
+constexpr std::chrono::seconds kInstancePatience{60};
+
+// The edit carried out by the Vantor running for this user, as if made in its
+// window.
+int AskRunningVantor(const Context& context, const EditRequest& request, pid_t running) {
+  if (context.no_send) {
+    return Busy("Vantor is running (process " + std::to_string(running) +
+                ") and would write its configuration over an edit of the files alone");
   }
+  std::string error;
+  const std::optional<fs::path> runtime = FindPrivateRuntimeDir(error);
+  const InstanceAnswer asked =
+      AskInstance(runtime.value_or(fs::path()) / "instance.socket", RequestLine(request, context.data_dir),
+                  kInstancePatience);
+  if (!asked.line) return Busy("Vantor is running (process " + std::to_string(running) + ") but " + asked.error);
+  const std::optional<Answer> answer = ParseAnswerLine(*asked.line);
+  if (!answer) return Busy("the running Vantor answered with something else than an answer");
+  std::cout << answer->out;
+  if (!answer->error.empty()) {
+    std::cerr << "vantorctl: " << answer->error << "\n";
+    if (answer->status == kExitUsage) std::cerr << "(vantorctl --help for help)\n";
+  }
+  return answer->status;
+}
+
+// Runs the edit `request` names as the window would: a Vantor running for
+// this user carries it out; else it is checked on a copy first (a refusal
+// changes nothing), then the keyboard read over the files, the edit made,
+// what changed sent, the files written.
+int RunEdit(const Context& context, const EditRequest& request) {
+  std::string error;
+  const std::optional<Edit> named = EditFor(request, context.program_dir, error);
+  if (!named) return Usage(error);
+  const Edit& edit = *named;
+  if (const std::optional<pid_t> running = RunningVantor()) return AskRunningVantor(context, request, *running);
   WorkingConfiguration configuration = LoadConfiguration(context);
   {
     WorkingConfiguration trial(configuration.dir());
@@ -670,7 +650,7 @@ int KeyCommand(const std::string& verb, const Request& r, const Context& context
       action = std::string(prefix) + fs::absolute(action.substr(prefix.size())).lexically_normal().string();
     }
   }
-  return RunEdit(context, KeySet(r.args[0], action, r.disable));
+  return RunEdit(context, {"key-set", {r.args[0], action, r.disable ? "disable" : ""}});
 }
 
 // A text file (standard input for "-"), refused when longer than `limit`.
@@ -716,18 +696,18 @@ int MacroCommand(const std::string& verb, const Request& r, const Context& conte
   }
   if (verb == "new") {
     Words(r, "usage: vantorctl macro new [NAME]", 0, 1);
-    return RunEdit(context, MacroNew(r.args.empty() ? std::string() : r.args[0]));
+    return RunEdit(context, {"macro-new", r.args});
   }
   if (verb == "rename") {
     Words(r, "usage: vantorctl macro rename M NAME", 2, 2);
-    return RunEdit(context, MacroRename(r.args[0], r.args[1]));
+    return RunEdit(context, {"macro-rename", r.args});
   }
   if (verb == "delete") {
     Words(r, "usage: vantorctl macro delete M", 1, 1);
-    return RunEdit(context, MacroDelete(r.args[0]));
+    return RunEdit(context, {"macro-delete", r.args});
   }
   Words(r, "usage: vantorctl macro import FILE", 1, 1);
-  return RunEdit(context, MacroImport(ReadTextFile(r.args[0])));
+  return RunEdit(context, {"macro-import", {ReadTextFile(r.args[0])}});
 }
 
 // A profile folder command that touches neither the keyboard nor the working
@@ -804,8 +784,7 @@ int ProfileCommand(const std::string& verb, const Request& r, const Context& con
     }, verb);
   }
   Words(r, "usage: vantorctl profile " + verb + " P", 1, 1);
-  if (verb == "save") return RunEdit(context, ProfileSave(r.args[0], context.program_dir));
-  return RunEdit(context, ProfileLoad(r.args[0], context.program_dir));
+  return RunEdit(context, {"profile-" + verb, r.args});
 }
 
 int Export(const Request& r, const Context& context) {
@@ -820,13 +799,14 @@ int Export(const Request& r, const Context& context) {
 }
 
 int Import(const Request& r, const Context& context) {
-  const ParsedConfiguration parsed = ParseConfiguration(ReadTextFile(r.file, 16 << 20));
-  if (!parsed.edit) {
+  std::string text = ReadTextFile(r.file, kMaxRequestLine / 2);
+  // Every error of the file, each on its line, before anything else.
+  if (const ParsedConfiguration parsed = ParseConfiguration(text); !parsed.edit) {
     for (const std::string& error : parsed.errors) std::cerr << "vantorctl: " << r.file << ": " << error << "\n";
     std::cerr << "(nothing was changed)\n";
     return kExitUsage;
   }
-  return RunEdit(context, *parsed.edit);
+  return RunEdit(context, {"import", {std::move(text)}});
 }
 
 // One name a line, for completion; nothing is opened.
@@ -895,9 +875,13 @@ int Main(int argc, char** argv) {
     // created and before the keyboard is opened.
     const fs::path file(request.file);
     std::optional<SettingsImage> wanted;
-    std::function<void(SettingsImage&)> change;
+    EditRequest setting;
     if (command == "apply") wanted = ReadApplyFile(file);
-    if (command == "set") change = SetChange(line.Setting(), request);
+    if (command == "set") {
+      setting = SettingRequest(line.Setting(), request);
+      std::string error;
+      if (!EditFor(setting, {}, error)) throw UsageError{error};
+    }
     if (!request.trace.empty() && !request.file.empty() && SameFile(request.trace, file)) {
       throw UsageError{"--trace " + Quoted(request.trace) + " is the file the command " +
                        (command == "apply" ? "reads" : "writes")};
@@ -937,8 +921,8 @@ int Main(int argc, char** argv) {
     if (command == "profile") return ProfileCommand(line.Setting(), request, context);
     if (command == "export") return Export(request, context);
     if (command == "import") return Import(request, context);
-    if (command == "apply") return RunEdit(context, ChangeImage([image = *wanted](SettingsImage& into) { into = image; }));
-    if (command == "set") return RunEdit(context, ChangeImage(change));
+    if (command == "apply") return RunEdit(context, {"image", {ImageHex(*wanted)}});
+    if (command == "set") return RunEdit(context, setting);
     if (command == "reset") return Reset(context);
     Session session(context.sysroot, trace);
     if (command == "dump") return Dump(session, request.json, context.data_dir);

@@ -135,27 +135,50 @@ TEST_F(VantorWindowTest, HelpRowOneStartsTheUpdaterBesideTheProgramOnce) {
   EXPECT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
 }
 
-TEST_F(VantorWindowTest, EditsFromTheCommandLineNeverGoAroundTheRunningVantor) {
+TEST_F(VantorWindowTest, EditsFromTheCommandLineGoThroughTheRunningVantor) {
   ASSERT_NO_FATAL_FAILURE(StartVantor());
   // vantorctl as the same user on the same desktop: the same runtime folder.
-  const auto ctl = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {VANTOR_CTL_PATH, "--sysroot", sim_->mount().string(), "--data-dir", data_.string()});
+  const auto ctl = [&](std::vector<std::string> args, const fs::path& data) {
+    args.insert(args.begin(), {VANTOR_CTL_PATH, "--sysroot", sim_->mount().string(), "--data-dir", data.string()});
     return simtest::RunProgram(args, sim_->scratch(), std::nullopt,
                                {{"XDG_RUNTIME_DIR", (sim_->scratch() / "xdg").string()}});
   };
-  const FileStamp kept = StampOf(data_ / "keymap.bin");
-  const auto refused = ctl({"key", "set", "F1", "key:B"});
-  EXPECT_EQ(refused.status, 3) << refused.err;
-  EXPECT_NE(refused.err.find("Vantor is running"), std::string::npos) << refused.err;
-  EXPECT_TRUE(StampOf(data_ / "keymap.bin") == kept);
-  // Reading is fine.
-  EXPECT_EQ(ctl({"key", "show", "F1"}).status, 0);
-
-  Click(harness::RegionPoint(kRegionClose));
-  ASSERT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
-  const auto done = ctl({"key", "set", "F1", "key:B"});
-  EXPECT_EQ(done.status, 0) << done.err;
+  // The running Vantor makes the edit: the keyboard has it, and so has the
+  // window, whose close keeps it.
+  auto result = ctl({"key", "set", "F1", "key:B"}, data_);
+  ASSERT_EQ(result.status, 0) << result.err << vantor_->Log();
   EXPECT_EQ(MatrixEntry(sim_->Memory(), 1), (KeyAction{0, 0, 5, 0}));
+  result = ctl({"macro", "new", "Burst"}, data_);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Burst\n");
+  // Bad input is refused by it as by vantorctl.
+  result = ctl({"key", "set", "F1", "key:Ctlr"}, data_);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("did you mean"), std::string::npos) << result.err;
+  // Another data folder: busy.
+  result = ctl({"key", "set", "F2", "key:B"}, sim_->scratch() / "elsewhere");
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.err.find("another data folder"), std::string::npos) << result.err;
+
+  // Unsaved changes in the window: refused, nothing changes.
+  PanelFlags panel;
+  Click(harness::RegionPoint(kRegionGameModeHeader, panel));
+  panel.game_mode_collapsed = false;
+  Click(harness::RegionPoint(kRegionWinLockOn, panel));
+  ASSERT_TRUE(WaitUntil([&] { return vantor_->LogHas("notice"); }));
+  const SettingsImage before = sim_->Memory();
+  result = ctl({"key", "set", "F3", "key:B"}, data_);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.err.find("Vantor has unsaved changes: save or cancel them first"), std::string::npos) << result.err;
+  EXPECT_EQ(sim_->Memory(), before);
+  // Reading is fine.
+  EXPECT_EQ(ctl({"key", "show", "F1"}, data_).status, 0);
+
+  Click(harness::RegionPoint(kRegionClose, panel));
+  ASSERT_EQ(vantor_->WaitExit(), 0) << vantor_->Log();
+  // The close wrote the device copies: the edit made through the window stays.
+  EXPECT_EQ(ctl({"--no-send", "key", "show", "F1"}, data_).out, "F1\tkey:B\tenabled\n");
+  EXPECT_EQ(ctl({"--no-send", "macro", "list"}, data_).out, "#0\tBurst\tloop 1\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "format/lighting.h"
 #include "format/text.h"
 #include "keys/assignment.h"
 #include "keys/catalogue.h"
@@ -267,6 +268,116 @@ Edit ChangeImage(std::function<void(SettingsImage&)> change) {
     change(configuration.state().image);
     return EditOutcome{};
   };
+}
+
+namespace {
+
+// A number as typed: plain decimal digits only (no sign, no leading zero, no
+// base prefix, no spaces), within [low, high].
+std::optional<int> Decimal(const std::string& name, const std::string& text, int low, int high, std::string& error) {
+  const bool digits = !text.empty() && text.size() <= 9 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                      (text.size() == 1 || text[0] != '0');
+  if (!digits) {
+    error = name + " takes a plain decimal number, not \"" + text + "\"";
+    return std::nullopt;
+  }
+  const int value = std::stoi(text);
+  if (value < low || value > high) {
+    error = name + " " + text + " is out of range (" + std::to_string(low) + ".." + std::to_string(high) + ")";
+    return std::nullopt;
+  }
+  return value;
+}
+
+// An effect by its code or its name ("Wave", "running water run mode").
+std::optional<int> EffectCode(const std::string& text, std::string& error) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const std::optional<int> code = Decimal("--effect", text, 0, 255, error);
+    if (!code) return std::nullopt;
+    if (FindEffect(*code)) return code;
+    error = "--effect " + text + " is no effect (" + std::string(kEffectCodes) + ")";
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const Effect& effect : kEffects) {
+    if (!FoldName(text).empty() && FoldName(effect.name) == FoldName(text)) return effect.code;
+    names.emplace_back(effect.name);
+  }
+  error = "unknown effect \"" + text + "\"" + DidYouMean(NearestNames(text, names));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Edit> SettingEdit(std::string_view setting, const std::vector<std::pair<std::string, std::string>>& values,
+                                std::string& error) {
+  const auto value_of = [&](const std::string& name) -> std::optional<std::string> {
+    for (const auto& [key, value] : values) {
+      if (key == name) return value;
+    }
+    return std::nullopt;
+  };
+  for (const auto& [key, value] : values) {
+    const bool lighting = key == "effect" || key == "speed" || key == "brightness" || key == "colour" || key == "direction";
+    if ((setting == "lighting") != lighting && !(setting != "lighting" && key == "value")) {
+      error = "set " + std::string(setting) + " takes no " + key;
+      return std::nullopt;
+    }
+  }
+  if (setting == "lighting") {
+    if (values.empty()) {
+      error = "set lighting needs at least one of --effect, --speed, --brightness, --colour, --direction";
+      return std::nullopt;
+    }
+    std::optional<int> effect, speed, brightness, colour, direction;
+    if (const auto v = value_of("effect"); v && !(effect = EffectCode(*v, error))) return std::nullopt;
+    if (const auto v = value_of("speed"); v && !(speed = Decimal("--speed", *v, 0, kMaxSpeed, error))) return std::nullopt;
+    if (const auto v = value_of("brightness"); v && !(brightness = Decimal("--brightness", *v, 0, kMaxBrightness, error)))
+      return std::nullopt;
+    if (const auto v = value_of("colour"); v && !(colour = Decimal("--colour", *v, kMinColour, kMaxColour, error)))
+      return std::nullopt;
+    if (const auto v = value_of("direction");
+        v && !(direction = Decimal("--direction", *v, kMinDirection, kMaxDirection, error)))
+      return std::nullopt;
+    return ChangeImage([=](SettingsImage& image) {
+      Lighting& l = image.lighting;
+      if (effect) {
+        l.effect = static_cast<Byte>(*effect);
+        l.colour = ColourAfterChoosing(*FindEffect(*effect), l.colour);
+      }
+      if (speed) l.speed = static_cast<Byte>(*speed);
+      if (brightness) l.brightness = static_cast<Byte>(*brightness);
+      if (colour) l.colour = static_cast<Byte>(*colour);
+      if (direction) l.direction = static_cast<Byte>(*direction);
+    });
+  }
+  const std::string value = value_of("value").value_or("");
+  if (setting == "game-mode" || setting == "win-lock") {
+    if (value != "on" && value != "off") {
+      error = std::string(setting) + " is on or off, not \"" + value + "\"";
+      return std::nullopt;
+    }
+    const Byte on = value == "on" ? 1 : 0;
+    if (setting == "game-mode") return ChangeImage([on](SettingsImage& image) { image.game_mode = on; });
+    return ChangeImage([on](SettingsImage& image) { image.win_lock = on; });
+  }
+  if (setting == "response-time") {
+    const std::optional<int> ms = Decimal("response-time", value, 2 * kMinResponseTime, 2 * kMaxResponseTime, error);
+    if (!ms) return std::nullopt;
+    if (*ms % 2 != 0) {
+      error = "response-time must be an even number of ms, not " + value;
+      return std::nullopt;
+    }
+    return ChangeImage([ms](SettingsImage& image) { image.response_time = static_cast<Byte>(*ms / 2); });
+  }
+  if (setting == "report-rate") {
+    const std::optional<int> rate = Decimal("report-rate", value, 0, kMaxReportRate, error);
+    if (!rate) return std::nullopt;
+    return ChangeImage([rate](SettingsImage& image) { image.report_rate = static_cast<Byte>(*rate); });
+  }
+  error = "set needs WHAT: lighting, game-mode, win-lock, response-time or report-rate";
+  return std::nullopt;
 }
 
 // ---- Profiles --------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/working_configuration.h"
 #include "format/settings_image.h"
@@ -70,6 +72,13 @@ Edit MacroImport(std::string text);
 
 // ---- Settings -----------------------------------------------------------------
 Edit ChangeImage(std::function<void(SettingsImage&)> change);
+// `set lighting` (values named "effect", "speed", "brightness", "colour",
+// "direction"), `set game-mode|win-lock` (value "on" or "off"),
+// `set response-time` (ms) and `set report-rate` (0..3), each value under
+// "value" for the last four. Numbers are plain decimal; an effect is its code
+// or its name. Nothing, and why, for a refused setting.
+std::optional<Edit> SettingEdit(std::string_view setting,
+                                const std::vector<std::pair<std::string, std::string>>& values, std::string& error);
 
 // ---- Profiles --------------------------------------------------------------------
 // The profile `text` names (its list name, case as listed or folded, or "#N"),

@@ -333,7 +333,16 @@ void MainWindowModel::ActivityChanged() {
   }
 }
 
-void MainWindowModel::Save() {
+void MainWindowModel::Save() { Save(SaveDone()); }
+
+void MainWindowModel::ConfigurationReplaced() {
+  parts_.assignment.RecomputeChangedMarks();
+  lighting_.SetColourEdit(parts_.state.image.lighting.effect >= kFirstDiyEffect);
+  sliders_.PushFromImage(parts_.state.image);
+  surface_.Repaint();
+}
+
+void MainWindowModel::Save(SaveDone done) {
   // The keyboard is written from a copy: the window's own state changes only
   // when the result is taken over.
   struct Job {
@@ -347,10 +356,10 @@ void MainWindowModel::Save() {
        [job, &link](const DeviceRunner::Progress& progress) {
          job->status = link.Synchronise(*job->state, progress);
        },
-       [this, job] { FinishSave(*job->state, job->status); }});
+       [this, job, done = std::move(done)] { FinishSave(*job->state, job->status, done); }});
 }
 
-void MainWindowModel::FinishSave(const ConfigState& sent, const Status& status) {
+void MainWindowModel::FinishSave(const ConfigState& sent, const Status& status, const SaveDone& done) {
   ConfigState& state = parts_.state;
   // The image as sent (the Windows-key lock folded into the bitmap) and the
   // device copy as the keyboard confirmed it.
@@ -360,8 +369,10 @@ void MainWindowModel::FinishSave(const ConfigState& sent, const Status& status) 
   // Also on failure: the edits stay in the file for the next Save.
   SaveKeymap("after Save");
   surface_.Repaint();
-  if (!status.ok) {
-    surface_.LogWarning("Save: " + status.error);
+  if (!status.ok) surface_.LogWarning("Save: " + status.error);
+  if (done) {
+    done(status);
+  } else if (!status.ok) {
     prompts_.Inform(SaveFailureText(status.error), kMainWindowTitle);
   }
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,18 @@ class MainWindowModel final : public WindowModel {
   // taken over when they come back. The close button while an operation runs
   // closes the program once the operations queued have ended.
   void Save();
+  // Save for a request from outside the window (the command line): `done`
+  // gets the result instead of a message box.
+  using SaveDone = std::function<void(const Status&)>;
+  void Save(SaveDone done);
+  // Unsaved changes: the image or the key table differ from what the
+  // keyboard was last sent.
+  bool Unsaved() const {
+    return !(parts_.state.image == parts_.state.device_copy) || !(parts_.state.key_table == parts_.state.key_table_copy);
+  }
+  // The configuration was changed from outside the window (the command
+  // line): the changed-key marks, the sliders and the picture follow it.
+  void ConfigurationReplaced();
   void Cancel();
   void CloseProgram();
   void FactoryReset();
@@ -212,7 +225,7 @@ class MainWindowModel final : public WindowModel {
   void OpenProfileManager();
   void RefreshWindow(RefreshKind kind);
   void FinishRefresh(RefreshKind kind);
-  void FinishSave(const ConfigState& sent, const Status& status);
+  void FinishSave(const ConfigState& sent, const Status& status, const SaveDone& done);
   void FinishFactoryReset(const SettingsImage& read, const Status& status);
   void ActivityChanged();
   void RefuseInput();

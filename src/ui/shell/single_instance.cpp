@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QThread>
 #include <string>
 
+#include "commands/requests.h"
 #include "platform/linux/lock_holder.h"
 #include "platform/linux/runtime_dir.h"
 #include "ui/toolkit/qt_prompts.h"
@@ -18,7 +20,7 @@ namespace {
 
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShowAnswer[] = "ok\n";
-constexpr qint64 kMaxRequest = 64;  // a request is one short line
+constexpr qint64 kMaxRequest = 64;  // the show request is one short line
 constexpr std::chrono::milliseconds kRetryPause{50};
 
 }  // namespace
@@ -143,14 +145,27 @@ void SingleInstance::OnConnection() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxRequest) socket->abort();  // not one of ours
+        if (socket->bytesAvailable() > static_cast<qint64>(kMaxRequestLine)) socket->abort();  // not one of ours
         return;
       }
-      if (socket->readLine(kMaxRequest) == kShowRequest) {
+      const QByteArray line = socket->readLine(static_cast<qint64>(kMaxRequestLine) + 1);
+      if (line == kShowRequest) {
         socket->write(kShowAnswer);
         socket->flush();
         emit ShowRequested();
+        return;
       }
+      QPointer<QLocalSocket> client(socket);
+      const Reply reply = [client](const std::string& answer) {
+        if (client.isNull()) return;
+        client->write(answer.data(), static_cast<qint64>(answer.size()));
+        client->flush();
+      };
+      if (!line.startsWith('{') || !handler_) {
+        reply(AnswerLine({.status = 2, .out = {}, .error = "not a request this Vantor takes"}));
+        return;
+      }
+      handler_(line.toStdString(), reply);
     });
   }
 }

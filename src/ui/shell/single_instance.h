@@ -13,6 +13,11 @@
 // with what to do, and this start ends with an error. A first instance that
 // cannot listen gives the lock up and runs alone, so that later starts are
 // not turned away by an instance they cannot reach.
+//
+// The same socket takes vantorctl's requests (commands/requests.h), one line
+// each; a line that is too long or not well-formed is answered with an error
+// and changes nothing, and a client that stops reading never stalls the
+// window (answers are written without waiting).
 #pragma once
 
 #include <QLocalServer>
@@ -21,8 +26,10 @@
 #include <QString>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace vantor::ui {
 
@@ -46,6 +53,13 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   Role Claim();
+
+  // A request line of vantorctl (one JSON object) and how to answer it: the
+  // reply may come later (after the keyboard was sent to), at most once; a
+  // client gone meanwhile gets nothing.
+  using Reply = std::function<void(const std::string& line)>;
+  using RequestHandler = std::function<void(const std::string& line, Reply reply)>;
+  void SetRequestHandler(RequestHandler handler) { handler_ = std::move(handler); }
   QString error() const { return error_; }
   QString socketPath() const { return socket_path_; }
 
@@ -70,6 +84,7 @@ class SingleInstance : public QObject {
   QString socket_path_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
+  RequestHandler handler_;
 };
 
 }  // namespace vantor::ui
