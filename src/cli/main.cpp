@@ -3,8 +3,8 @@
 //
 // Exit status: 0 done; 1 a keyboard or file failure, or an edit kept in the
 // files but not sent; 2 the command line or its input was wrong (nothing
-// changed); 3 busy: another program holds the keyboard, or a running Vantor
-// keeps the configuration.
+// changed); 3 busy: another program holds the keyboard, or the running
+// Vantor cannot take the request now.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -90,9 +90,11 @@ constexpr const char* kMainHelp =
     "edit made, only what changed sent, and keymap.bin, MacroDefine.bin and the\n"
     "profiles written. Numbers are plain decimal.\n"
     "\n"
+    "While vantor runs for the user, an edit is made by it, as if in its window.\n"
+    "\n"
     "Exit status: 0 done; 1 keyboard or file failure, or an edit kept in the files\n"
     "but not sent; 2 bad usage or input, nothing changed; 3 busy: another program\n"
-    "holds the keyboard, or a running Vantor keeps the configuration.\n";
+    "holds the keyboard, or the running Vantor cannot take the request now.\n";
 
 const std::map<std::string, const char*, std::less<>> kCommandHelp = {
     {"list", "usage: vantorctl list\n\nLists the keyboards found with their command and listener\n"
