@@ -85,7 +85,7 @@ DeviceThread::~DeviceThread() { Shutdown(); }
 
 void DeviceThread::Execute(std::function<void(const Progress&)> work) {
   work_ = std::move(work);
-  working_.store(true);
+  started_.fetch_add(1);
   pending_.store(true);
   pending_.notify_one();
 }
@@ -97,6 +97,7 @@ void DeviceThread::Loop() {
     if (quit_.load()) return;
     std::function<void(const Progress&)> work = std::move(work_);
     work_ = nullptr;
+    const std::uint64_t generation = started_.load();
     const std::shared_ptr<bool> alive = alive_;
     const Progress progress = [this, alive](int step, int total) {
       post_([this, alive, step, total] {
@@ -104,16 +105,16 @@ void DeviceThread::Loop() {
       });
     };
     if (work) work(progress);
-    working_.store(false);
-    working_.notify_all();
     post_([this, alive] {
       if (*alive) Finished();
     });
+    ended_.store(generation);
+    ended_.notify_all();
   }
 }
 
 void DeviceThread::WaitWhileWorking() const {
-  while (working_.load()) working_.wait(true);
+  for (std::uint64_t ended = ended_.load(); ended != started_.load(); ended = ended_.load()) ended_.wait(ended);
 }
 
 void DeviceThread::StopAndWait() {

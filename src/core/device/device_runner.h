@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -129,7 +130,11 @@ class DeviceThread final : public DeviceRunner {
   // written again only after the thread has posted the end of the last work.
   std::function<void(const Progress&)> work_;
   std::atomic<bool> pending_{false};  // work or the end waits for the thread
-  std::atomic<bool> working_{false};  // set before the hand-over, cleared when the work ended
+  // Works handed over, and works whose end has been posted: the thread works
+  // while they differ. The end of a work is posted before it is counted, so
+  // that whoever waited for the end finds its done queued.
+  std::atomic<std::uint64_t> started_{0};
+  std::atomic<std::uint64_t> ended_{0};
   std::atomic<bool> quit_{false};
   // Whether the runner still exists when a posted call runs (user-interface
   // thread only; the thread only copies the pointer).
